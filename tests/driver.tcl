@@ -12,7 +12,12 @@ if {[info procs tclInit] eq "" && [info procs unknown] eq ""} {
     source [file join $hostLibrary init.tcl]
 }
 package require tcltest 2
-tcltest::configure -testdir [file dirname [file normalize $testFile]] -verbose {body error}
+# Each script gets its own scratch directory, so scripts can run in parallel.
+set scratch [file join [pwd] scratch-[file rootname [file tail $testFile]]]
+file delete -force $scratch
+file mkdir $scratch
+tcltest::configure -testdir [file dirname [file normalize $testFile]] -tmpdir $scratch \
+    -verbose {body error}
 set ::argv {}
 set ::argc 0
 
