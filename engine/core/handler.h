@@ -1,0 +1,69 @@
+// c4_Handler: the column of one property in one table. It stores one value
+// per row and hands values out as bytes; the stored type formats and the
+// columns of computed views derive from it.
+//
+// Rows are not validated: callers keep them within the table's row count.
+// getItem may return an address inside a scratch area that the next read
+// of the same column overwrites; values of at most 8 bytes must therefore
+// be copied before a second value is fetched (fetchValue with copySmall,
+// compareValue does this itself).
+
+#ifndef DORVANE_CORE_HANDLER_H_
+#define DORVANE_CORE_HANDLER_H_
+
+#include "core/byte_buf.h"
+#include "core/prop.h"
+
+class c4_ColumnData;
+class c4_Persist;
+class c4_SaveWalk;
+class c4_VarintReader;
+
+class c4_Handler {
+ public:
+  explicit c4_Handler(const c4_Prop& prop) : property_(prop) {}
+  c4_Handler(const c4_Handler&) = delete;
+  c4_Handler& operator=(const c4_Handler&) = delete;
+  virtual ~c4_Handler() = default;
+
+  // Storage hooks; columns that live only in memory keep these empty.
+  // Attaches the column to its stored data (cursor at the column's entry in
+  // the structure bytes), or to rows default values when cursor is null.
+  virtual void defineFrom(int rows, c4_VarintReader* cursor);
+  virtual void swapByteOrder() {}
+  virtual void commitTo(c4_SaveWalk& walk);
+  virtual void defineLegacy(char typeCode, c4_Persist* persist);
+
+  virtual int valueSize(int row) = 0;
+  virtual const void* getItem(int row, int& length) = 0;
+  virtual void setItem(int row, const c4_ByteBuf& bytes) = 0;
+  virtual void insertValues(int row, const c4_ByteBuf& bytes, int count) = 0;
+  virtual void removeValues(int row, int count) = 0;
+
+  // The separate column holding the row's value when stored out of line.
+  virtual c4_ColumnData* memoColumn(int row, bool create);
+  virtual bool isStored() const { return false; }
+  // Drops every reference into a memory-mapped datafile.
+  virtual void releaseMapping() {}
+  virtual bool hasSubviewAt(int row) const;
+
+  const c4_Prop& property() const { return property_; }
+  int propId() const { return property_.propId(); }
+
+  // Makes buf borrow the type's default value.
+  void clearedValue(c4_ByteBuf& buf) const;
+  // Makes buf refer to the row's value; with copySmall, values of at most
+  // 8 bytes are copied into buf instead.
+  void fetchValue(int row, c4_ByteBuf& buf, bool copySmall);
+  // Compares the row's value with bytes by the property's type ordering;
+  // negative when the row's value orders first.
+  int compareValue(int row, const c4_ByteBuf& bytes);
+  // Moves the value of row from so that it ends up in front of the value
+  // that was at row to.
+  void moveValue(int from, int to);
+
+ private:
+  c4_Prop property_;
+};
+
+#endif  // DORVANE_CORE_HANDLER_H_

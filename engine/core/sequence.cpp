@@ -1,0 +1,296 @@
+// c4_Sequence: shared row algorithms, column cache, row ordering and
+// change announcement.
+
+#include "core/sequence.h"
+
+#include <cstring>
+
+#include "core/change_note.h"
+#include "core/dependent_list.h"
+#include "core/handler.h"
+#include "core/prop.h"
+
+namespace {
+
+// One row without columns: the source of the default rows that resize()
+// appends. It is never changed, so one instance serves every thread.
+class EmptyRowSeq : public c4_Sequence {
+ public:
+  int rowCount() override { return 1; }
+  int handlerCount() override { return 0; }
+  c4_Handler* handlerAt(int) override { return nullptr; }
+  c4_Sequence* handlerOwner(int) override { return this; }
+  int appendHandler(c4_Handler* handler) override {
+    delete handler;
+    return -1;
+  }
+  c4_Handler* makeHandler(const c4_Prop&) override { return nullptr; }
+  void setRowCount(int) override {}
+};
+
+c4_RowCursor emptyRow() {
+  static EmptyRowSeq* const seq = new EmptyRowSeq();
+  return c4_RowCursor(seq, 0);
+}
+
+int sign(int value) { return (value > 0) - (value < 0); }
+
+}  // namespace
+
+c4_Sequence::c4_Sequence() : useCount_(0) {}
+
+c4_Sequence::~c4_Sequence() = default;
+
+void c4_Sequence::release() {
+  if (--useCount_ == 0) delete this;
+}
+
+// Base answers of the virtual operations
+
+int c4_Sequence::compareRow(int index, const c4_RowCursor& cursor) {
+  c4_ByteBuf other;
+  for (int i = 0; i < handlerCount(); ++i) {
+    c4_Handler* h = handlerAt(i);
+    if (!cursor.sequence->readCell(cursor.index, h->propId(), other))
+      h->clearedValue(other);
+    const int d = h->compareValue(mapRowTo(index, handlerOwner(i)), other);
+    if (d != 0) return d;
+  }
+  return 0;
+}
+
+bool c4_Sequence::narrowSearch(const c4_RowCursor&, int&, int&) {
+  return true;
+}
+
+int c4_Sequence::mapRowTo(int index, const c4_Sequence* seq) {
+  return seq == this ? index : -1;
+}
+
+const char* c4_Sequence::structureText() { return nullptr; }
+
+int c4_Sequence::cellSize(int index, int propId) {
+  const int c = findColumn(propId);
+  return c < 0 ? -1 : handlerAt(c)->valueSize(index);
+}
+
+bool c4_Sequence::readCell(int index, int propId, c4_ByteBuf& buffer) {
+  const int c = findColumn(propId);
+  if (c < 0) return false;
+  handlerAt(c)->fetchValue(index, buffer, true);
+  return true;
+}
+
+c4_ChangeNote* c4_Sequence::beforeChange(c4_ChangeNote&) { return nullptr; }
+
+void c4_Sequence::afterChange(c4_ChangeNote&) {}
+
+c4_Persist* c4_Sequence::persistence() { return nullptr; }
+
+// Columns
+
+int c4_Sequence::findColumn(int propId) {
+  if (propId < 0) return -1;
+  const size_t slot = static_cast<size_t>(propId);
+  if (slot < columnCache_.size() && columnCache_[slot] >= 0)
+    return columnCache_[slot];
+  int column = handlerCount() - 1;
+  while (column >= 0 && handlerAt(column)->propId() != propId) --column;
+  if (column < 0) return -1;
+  if (columnCache_.size() <= slot)
+    columnCache_.resize((slot + 8) & ~size_t{7}, -1);
+  columnCache_[slot] = static_cast<int16_t>(column);
+  return column;
+}
+
+int c4_Sequence::ensureColumn(const c4_Prop& prop) {
+  const int found = findColumn(prop.propId());
+  if (found >= 0 || prop.propId() < 0) return found;
+  c4_Handler* handler = makeHandler(prop);
+  if (handler == nullptr) return -1;
+  const int column = appendHandler(handler);
+  const int rows = rowCount();
+  if (column >= 0 && rows > 0) {
+    c4_ByteBuf cleared;
+    handlerAt(column)->clearedValue(cleared);
+    handlerAt(column)->insertValues(0, cleared, rows);
+  }
+  return column;
+}
+
+// Reads the value of one column of the source row. The value is copied
+// when it may lie in a column of this sequence, which is about to change.
+void c4_Sequence::fetchSourceValue(const c4_RowCursor& source, int column,
+                                   c4_ByteBuf& value) {
+  c4_Sequence* seq = source.sequence;
+  c4_Handler* h = seq->handlerAt(column);
+  c4_Sequence* owner = seq->handlerOwner(column);
+  const int row = seq->mapRowTo(source.index, owner);
+  if (row < 0) {
+    h->clearedValue(value);
+    return;
+  }
+  h->fetchValue(row, value, true);
+  if (seq == this || owner == this)
+    value = c4_ByteBuf(value.data(), value.size(), true);
+}
+
+int c4_Sequence::ensureColumnsOf(c4_Sequence* source) {
+  const int n = source->handlerCount();
+  for (int i = 0; i < n; ++i) ensureColumn(source->handlerAt(i)->property());
+  return n;
+}
+
+// Gives every column whose property source lacks its default in row index.
+void c4_Sequence::setMissingToDefault(c4_Sequence* source, int index) {
+  c4_ByteBuf cleared;
+  for (int c = 0; c < handlerCount(); ++c) {
+    c4_Handler* h = handlerAt(c);
+    if (source->findColumn(h->propId()) >= 0) continue;
+    h->clearedValue(cleared);
+    h->setItem(index, cleared);
+  }
+}
+
+// Inserts count defaults at index in every column whose property source
+// lacks.
+void c4_Sequence::insertMissingDefaults(c4_Sequence* source, int index,
+                                        int count) {
+  c4_ByteBuf cleared;
+  for (int c = 0; c < handlerCount(); ++c) {
+    c4_Handler* h = handlerAt(c);
+    if (source->findColumn(h->propId()) >= 0) continue;
+    h->clearedValue(cleared);
+    h->insertValues(index, cleared, count);
+  }
+}
+
+// Row changes. Each announces itself to the dependents first; the note's
+// destructor delivers the change when the operation returns.
+
+void c4_Sequence::writeCell(int index, const c4_Prop& prop,
+                            const c4_ByteBuf& bytes) {
+  const int column = ensureColumn(prop);
+  if (column < 0) return;
+  c4_ChangeNote note(this);
+  if (dependents_) note.startSetCell(index, prop.propId(), bytes);
+  c4_Handler* h = handlerAt(column);
+  if (bytes.size() > 0) {
+    h->setItem(index, bytes);
+    return;
+  }
+  c4_ByteBuf cleared;
+  h->clearedValue(cleared);
+  h->setItem(index, cleared);
+}
+
+void c4_Sequence::setRowFrom(int index, const c4_RowCursor& cursor) {
+  c4_ChangeNote note(this);
+  if (dependents_) note.startSetRow(index, cursor);
+  c4_Sequence* source = cursor.sequence;
+  const int n = source->handlerCount();
+  c4_ByteBuf value;
+  for (int i = 0; i < n; ++i) {
+    fetchSourceValue(cursor, i, value);
+    const int column = ensureColumn(source->handlerAt(i)->property());
+    if (column >= 0) handlerAt(column)->setItem(index, value);
+  }
+  if (handlerCount() > n) setMissingToDefault(source, index);
+}
+
+void c4_Sequence::insertRowsAt(int index, const c4_RowCursor& cursor,
+                               int count) {
+  if (count <= 0) return;
+  c4_ChangeNote note(this);
+  if (dependents_) note.startInsert(index, cursor, count);
+  c4_Sequence* source = cursor.sequence;
+  const int before = rowCount();
+  const int n = ensureColumnsOf(source);
+  setRowCount(before + count);
+
+  c4_ByteBuf value;
+  c4_ByteBuf cleared;
+  for (int i = 0; i < n; ++i) {
+    fetchSourceValue(cursor, i, value);
+    const int column = findColumn(source->handlerAt(i)->propId());
+    if (column < 0) continue;
+    c4_Handler* h = handlerAt(column);
+    if (h->property().typeCode() != 'V') {
+      h->insertValues(index, value, count);
+      continue;
+    }
+    // Every new row gets its own copy of the subview.
+    h->clearedValue(cleared);
+    h->insertValues(index, cleared, count);
+    for (int k = 0; k < count; ++k) h->setItem(index + k, value);
+  }
+  if (handlerCount() > n) insertMissingDefaults(source, index, count);
+}
+
+void c4_Sequence::eraseRows(int index, int count) {
+  if (count <= 0) return;
+  c4_ChangeNote note(this);
+  if (dependents_) note.startRemove(index, count);
+  setRowCount(rowCount() - count);
+  for (int c = 0; c < handlerCount(); ++c)
+    handlerAt(c)->removeValues(index, count);
+}
+
+void c4_Sequence::moveRow(int from, int to) {
+  c4_ChangeNote note(this);
+  if (dependents_) note.startMove(from, to);
+  for (int c = 0; c < handlerCount(); ++c) handlerAt(c)->moveValue(from, to);
+}
+
+void c4_Sequence::resize(int count) {
+  if (handlerCount() == 0) {
+    setRowCount(count);
+    return;
+  }
+  const int rows = rowCount();
+  if (count < rows) {
+    eraseRows(count, rows - count);
+  } else if (count > rows) {
+    insertRowsAt(rows, emptyRow(), count - rows);
+  }
+}
+
+// Dependents
+
+void c4_Sequence::attachDependent(c4_Sequence* dependent) {
+  addRef();
+  if (!dependents_) dependents_ = std::make_unique<c4_DependentList>();
+  dependents_->add(dependent);
+}
+
+void c4_Sequence::detachDependent(c4_Sequence* dependent) {
+  if (dependents_ && !dependents_->remove(dependent)) dependents_.reset();
+  release();  // may delete this sequence: nothing may follow
+}
+
+// Scratch buffer
+
+c4_ByteBuf& c4_Sequence::tempBuffer() {
+  if (!tempBuf_) tempBuf_ = std::make_unique<c4_ByteBuf>();
+  return *tempBuf_;
+}
+
+const char* c4_Sequence::useTempBuffer(const char* text) {
+  // Copy first: text may lie in the scratch buffer itself.
+  c4_ByteBuf copy(text, static_cast<int>(std::strlen(text)) + 1, true);
+  tempBuffer().swap(copy);
+  return reinterpret_cast<const char*>(tempBuffer().data());
+}
+
+// Ordering of whole views
+
+int c4_Sequence::compareViews(c4_Sequence* a, c4_Sequence* b) {
+  if (a == b) return 0;
+  const int rowsA = a ? a->rowCount() : 0;
+  const int rowsB = b ? b->rowCount() : 0;
+  for (int i = 0;; ++i) {
+    if (i >= rowsA || i >= rowsB) return sign(rowsA - rowsB);
+    const int d = a->compareRow(i, c4_RowCursor(b, i));
+    if (d != 0) return sign(d);
+  }
+}

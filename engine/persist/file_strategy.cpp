@@ -1,0 +1,147 @@
+// A datafile in a stdio file with a read-only whole-file mapping (see
+// file_strategy.h).
+
+#include "persist/file_strategy.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace {
+
+void markCloseOnExec(FILE* file) {
+  const int fd = fileno(file);
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
+// A stream on a directory opens for reading but can never hold a datafile.
+bool isDirectory(FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+FILE* openFile(const char* path, const char* how) {
+  FILE* file = std::fopen(path, how);
+  if (file != nullptr && isDirectory(file)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+c4_FileStrategy::c4_FileStrategy(FILE* file)
+    : file_(file), owned_(nullptr), map_(nullptr), mapBytes_(0) {
+  c4_FileStrategy::resetFileMapping();
+}
+
+c4_FileStrategy::~c4_FileStrategy() { closeOwned(); }
+
+bool c4_FileStrategy::isValid() const { return file_ != nullptr; }
+
+int c4_FileStrategy::dataRead(int pos, void* buf, int len) {
+  if (len < 0 || !seekTo(pos)) return -1;
+  return int(std::fread(buf, 1, size_t(len), file_));
+}
+
+void c4_FileStrategy::dataWrite(int pos, const void* buf, int len) {
+  errno = 0;
+  if (len < 0 || !seekTo(pos) ||
+      std::fwrite(buf, 1, size_t(len), file_) != size_t(len)) {
+    recordFileError();
+  }
+}
+
+void c4_FileStrategy::dataCommit(int limit) {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (std::fflush(file_) != 0) {
+    recordFileError();
+  } else if (limit > 0) {
+    resetFileMapping();
+  }
+}
+
+void c4_FileStrategy::resetFileMapping() {
+  unmap();
+  if (file_ == nullptr) return;
+  const int size = fileSize();
+  if (size <= 0) return;
+  void* map = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED,
+                   fileno(file_), 0);
+  if (map == MAP_FAILED) return;
+  map_ = map;
+  mapBytes_ = size_t(size);
+  setMappedRegion(static_cast<const uint8_t*>(map), size);
+}
+
+int c4_FileStrategy::fileSize() {
+  if (file_ == nullptr) return -1;
+  errno = 0;
+  if (fseeko(file_, 0, SEEK_END) != 0) {
+    recordFileError();
+    return -1;
+  }
+  const off_t size = ftello(file_);
+  if (size < 0 || size > INT_MAX) {
+    failure = size < 0 ? (errno != 0 ? errno : -1) : EFBIG;
+    return -1;
+  }
+  return int(size);
+}
+
+int c4_FileStrategy::strategyFlag() { return 0; }
+
+bool c4_FileStrategy::dataOpen(const char* path, int mode) {
+  closeOwned();
+  FILE* opened = openFile(path, mode > 0 ? "r+b" : "rb");
+  if (opened != nullptr) {
+    adopt(opened);
+    resetFileMapping();
+    return true;
+  }
+  if (mode > 0) {
+    opened = openFile(path, "w+b");
+    if (opened != nullptr) adopt(opened);
+  }
+  return false;
+}
+
+void c4_FileStrategy::closeOwned() {
+  unmap();
+  if (owned_ == nullptr) return;
+  std::fclose(owned_);
+  if (file_ == owned_) file_ = nullptr;
+  owned_ = nullptr;
+}
+
+void c4_FileStrategy::adopt(FILE* opened) {
+  markCloseOnExec(opened);
+  file_ = opened;
+  owned_ = opened;
+}
+
+bool c4_FileStrategy::seekTo(int pos) {
+  const int64_t where = int64_t(baseOffset) + pos;
+  return file_ != nullptr && where >= 0 &&
+         fseeko(file_, off_t(where), SEEK_SET) == 0;
+}
+
+void c4_FileStrategy::recordFileError() {
+  const int code = errno;
+  failure = code != 0 ? code : -1;
+}
+
+void c4_FileStrategy::unmap() {
+  if (map_ == nullptr) return;
+  setMappedRegion(nullptr, 0);
+  munmap(map_, mapBytes_);
+  map_ = nullptr;
+  mapBytes_ = 0;
+}
