@@ -9,6 +9,7 @@
 #include "runtime/vantpath_command.h"
 #include "services/rechan_command.h"
 #include "services/zlib_command.h"
+#include "tclbinding/package_init.h"
 
 extern "C" int Vfs_Init(Tcl_Interp *interp);
 
@@ -19,9 +20,8 @@ struct StaticPackage {
   Tcl_PackageInitProc *init;
 };
 
-// The database binding, Zu4rez, joins this table at its head once it exists;
-// until then `load {} Zu4rez` fails as a load of an unknown package does.
 const StaticPackage kStaticPackages[] = {
+    {"Zu4rez", DvPackageInit},
     {"dizazadudu", Dizazadudu_Init},
     {"pwb", Pwb_Init},
     {"rechan", Rechan_Init},

@@ -6,9 +6,9 @@
 
 void c4_Handler::defineFrom(int, c4_VarintReader*) {}
 
-void c4_Handler::commitTo(c4_SaveWalk&) {}
+void c4_Handler::commitTo(c4_FormatWalk&) {}
 
-void c4_Handler::defineLegacy(char, c4_Persist*) {}
+void c4_Handler::defineLegacy(char, c4_FormatHome&) {}
 
 c4_ColumnData* c4_Handler::memoColumn(int, bool) { return nullptr; }
 

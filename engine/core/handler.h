@@ -15,8 +15,8 @@
 #include "core/prop.h"
 
 class c4_ColumnData;
-class c4_Persist;
-class c4_SaveWalk;
+class c4_FormatHome;
+class c4_FormatWalk;
 class c4_VarintReader;
 
 class c4_Handler {
@@ -30,9 +30,13 @@ class c4_Handler {
   // Attaches the column to its stored data (cursor at the column's entry in
   // the structure bytes), or to rows default values when cursor is null.
   virtual void defineFrom(int rows, c4_VarintReader* cursor);
+  // Reverses the byte order of stored multi-byte values in place.
   virtual void swapByteOrder() {}
-  virtual void commitTo(c4_SaveWalk& walk);
-  virtual void defineLegacy(char typeCode, c4_Persist* persist);
+  // Writes the column during a commit (format_walk.h).
+  virtual void commitTo(c4_FormatWalk& walk);
+  // Attaches the column to a legacy datafile through its structure stream;
+  // typeCode is the letter exactly as described (M stays M).
+  virtual void defineLegacy(char typeCode, c4_FormatHome& home);
 
   virtual int valueSize(int row) = 0;
   virtual const void* getItem(int row, int& length) = 0;
@@ -59,8 +63,9 @@ class c4_Handler {
   // negative when the row's value orders first.
   int compareValue(int row, const c4_ByteBuf& bytes);
   // Moves the value of row from so that it ends up in front of the value
-  // that was at row to.
-  void moveValue(int from, int to);
+  // that was at row to. Virtual so that columns whose values are objects
+  // (subviews) move the object instead of copying and deleting it.
+  virtual void moveValue(int from, int to);
 
  private:
   c4_Prop property_;

@@ -1,0 +1,103 @@
+// The command line of the C++ benchmark programs; see workload.h.
+
+#include "workload.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "process_probe.h"
+
+namespace bench {
+namespace {
+
+int usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s load|scan|column|lookup|change|open|bigload FILE ROWS\n"
+               "       %s describe SCRATCHFILE\n",
+               program, program);
+  return 2;
+}
+
+// A new file starts from nothing: the file and any journal beside it go.
+void removeDatabaseFiles(const std::string& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    std::remove((path + suffix).c_str());
+}
+
+// Runs the prepared workload between start and stop of the probe.
+int timed(const std::function<bool(Outcome&)>& work) {
+  ProcessProbe probe;
+  Outcome outcome;
+  probe.start();
+  const bool ok = work(outcome);
+  probe.stop();
+  if (!ok) {
+    std::fprintf(stderr, "error: %s\n", outcome.error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", probe.report(outcome.check).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int workloadMain(int argc, char** argv, Contender& contender) {
+  if (argc == 3 && std::strcmp(argv[1], "describe") == 0) {
+    removeDatabaseFiles(argv[2]);
+    std::printf("%s\n", contender.describe(argv[2]).c_str());
+    removeDatabaseFiles(argv[2]);
+    return 0;
+  }
+  if (argc != 4) return usage(argv[0]);
+  const std::string workload = argv[1];
+  const std::string path = argv[2];
+  char* end = nullptr;
+  const long rows = std::strtol(argv[3], &end, 10);
+  if (*end != '\0' || rows < 1 || rows > 100000000) return usage(argv[0]);
+  const int n = static_cast<int>(rows);
+
+  if (workload == "load" || workload == "bigload") {
+    const RowData data = RowData::generate(n);
+    removeDatabaseFiles(path);
+    const bool big = workload == "bigload";
+    return timed([&](Outcome& out) {
+      return big ? contender.bigLoad(path, data, out) : contender.load(path, data, out);
+    });
+  }
+  if (workload == "scan")
+    return timed([&](Outcome& out) { return contender.scan(path, out); });
+  if (workload == "column")
+    return timed([&](Outcome& out) { return contender.column(path, out); });
+  if (workload == "lookup") {
+    const std::vector<int32_t> ids = lookupIds(RowData::generate(n));
+    return timed([&](Outcome& out) { return contender.lookup(path, ids, out); });
+  }
+  if (workload == "change") {
+    const std::vector<Change> list = changes(RowData::generate(n));
+    return timed([&](Outcome& out) { return contender.change(path, list, out); });
+  }
+  if (workload == "open") {
+    const int row = probeRow(n);
+    const int32_t id = RowData::generate(row + 1).row(row).id;
+    return timed([&](Outcome& out) { return contender.open(path, row, id, out); });
+  }
+  return usage(argv[0]);
+}
+
+std::string scanCheck(long long idSum, long long lengthSum) {
+  return std::to_string(idSum) + " " + std::to_string(lengthSum);
+}
+
+std::string columnCheck(double sum) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", sum);
+  return text;
+}
+
+std::string lookupCheck(long long found, long long lengthSum) {
+  return std::to_string(found) + " " + std::to_string(lengthSum);
+}
+
+}  // namespace bench

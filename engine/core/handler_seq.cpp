@@ -1,0 +1,350 @@
+// c4_HandlerSeq: tables with one handler per property; restructuring,
+// loading structure, moving rows between tables and teardown.
+
+#include "core/handler_seq.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/handler.h"
+#include "core/prop.h"
+#include "persist/format_factory.h"
+#include "persist/format_home.h"
+#include "persist/format_v.h"
+#include "persist/varint.h"
+
+namespace {
+
+c4_FormatV* subviewFormat(c4_Handler* handler) {
+  return dynamic_cast<c4_FormatV*>(handler);
+}
+
+c4_Prop propertyOf(const c4_FieldDef& field) {
+  return c4_Prop(field.typeCode(), field.fieldName().text());
+}
+
+}  // namespace
+
+c4_HandlerSeq::c4_HandlerSeq(c4_FormatHome* home)
+    : home_(home), field_(nullptr), parent_(nullptr), rows_(0), depth_(0) {}
+
+c4_HandlerSeq::c4_HandlerSeq(std::unique_ptr<c4_FieldDef> layout)
+    : c4_HandlerSeq(nullptr) {
+  applyLayout(std::move(layout));
+}
+
+c4_HandlerSeq::c4_HandlerSeq(c4_HandlerSeq& parent,
+                             const c4_Handler* subviewHandler)
+    : home_(parent.home_),
+      field_(parent.fieldForHandler(subviewHandler)),
+      parent_(&parent),
+      rows_(0),
+      depth_(parent.depth_ + 1) {
+  for (int i = 0; i < fieldCount(); ++i)
+    appendHandler(makeHandler(propertyOf(*fieldAt(i))));
+}
+
+c4_HandlerSeq::~c4_HandlerSeq() {
+  const bool wasRoot = isRoot();
+  c4_FormatHome* home = home_;
+  if (wasRoot && home != nullptr) home->doAutoCommit();
+  detachFromParent();
+  detachFromStorage(true);
+  while (!handlers_.empty()) {
+    std::unique_ptr<c4_Handler> last = std::move(handlers_.back());
+    handlers_.pop_back();
+  }
+  clearColumnCache();
+  ownedField_.reset();
+  if (wasRoot) delete home;
+}
+
+void c4_HandlerSeq::defineRoot() {
+  rows_ = 1;
+  parent_ = this;
+  ownedField_ = c4_FieldDef::parseRoot("");
+  field_ = ownedField_.get();
+}
+
+// --- c4_Sequence ---
+
+int c4_HandlerSeq::appendHandler(c4_Handler* handler) {
+  handlers_.emplace_back(handler);
+  return handlerCount() - 1;
+}
+
+c4_Handler* c4_HandlerSeq::makeHandler(const c4_Prop& prop) {
+  return createFormat(prop, *this);
+}
+
+const char* c4_HandlerSeq::structureText() {
+  if (field_ == nullptr) return nullptr;
+  return useTempBuffer(field_->childrenText().text());
+}
+
+c4_Persist* c4_HandlerSeq::persistence() {
+  return home_ != nullptr ? home_->persist() : nullptr;
+}
+
+// --- Layout ---
+
+int c4_HandlerSeq::fieldCount() const {
+  return field_ != nullptr ? field_->childCount() : 0;
+}
+
+const c4_FieldDef* c4_HandlerSeq::fieldAt(int index) const {
+  return field_ != nullptr ? field_->child(index) : nullptr;
+}
+
+char c4_HandlerSeq::columnType(int column) {
+  return handlerAt(column)->property().typeCode();
+}
+
+bool c4_HandlerSeq::isSubviewColumn(int column) {
+  return columnType(column) == 'V';
+}
+
+c4_HandlerSeq* c4_HandlerSeq::subviewAt(int column, int row) {
+  c4_FormatV* format = subviewFormat(handlerAt(column));
+  return format != nullptr ? format->subviewAt(row) : nullptr;
+}
+
+const c4_FieldDef* c4_HandlerSeq::fieldForHandler(
+    const c4_Handler* handler) const {
+  const int described = std::min(fieldCount(), static_cast<int>(handlers_.size()));
+  for (int i = 0; i < described; ++i) {
+    if (handlers_[static_cast<size_t>(i)].get() == handler) return fieldAt(i);
+  }
+  return nullptr;
+}
+
+// --- Restructuring ---
+
+void c4_HandlerSeq::applyLayout(std::unique_ptr<c4_FieldDef> layout) {
+  // The old layout lives until the subviews have taken the new one.
+  std::unique_ptr<c4_FieldDef> old = std::move(ownedField_);
+  ownedField_ = std::move(layout);
+  restructure(ownedField_.get(), false, true);
+}
+
+void c4_HandlerSeq::applyLayout(const c4_FieldDef* layout, bool dropLayout) {
+  adoptLayout(layout, dropLayout, true);
+}
+
+void c4_HandlerSeq::adoptLayout(const c4_FieldDef* layout, bool dropLayout,
+                                bool buildFirst) {
+  std::unique_ptr<c4_FieldDef> old = std::move(ownedField_);
+  restructure(layout, dropLayout, buildFirst);
+}
+
+// Stored subviews are built first (buildFirst), so that their stored
+// columns are read in the order they were written, before columns move or
+// lose their layout. Teardown skips this: its tables are going away.
+void c4_HandlerSeq::restructure(const c4_FieldDef* layout, bool dropLayout,
+                                bool buildFirst) {
+  if (buildFirst) buildStoredSubviews();
+  if (layout != nullptr) matchColumns(*layout);
+  field_ = dropLayout ? nullptr : layout;
+  relayoutSubviews(buildFirst);
+}
+
+void c4_HandlerSeq::buildStoredSubviews() {
+  for (int c = 0; c < handlerCount(); ++c) {
+    if (c4_FormatV* format = subviewFormat(handlerAt(c)))
+      format->setupSubviews();
+  }
+}
+
+// Brings the described columns to the front in layout order: existing
+// columns move, new ones start with default values in every row.
+void c4_HandlerSeq::matchColumns(const c4_FieldDef& layout) {
+  for (int k = 0; k < layout.childCount(); ++k) {
+    const c4_Prop prop = propertyOf(*layout.child(k));
+    const int column = findColumn(prop.propId());
+    if (column == k) continue;
+    if (column < 0) {
+      std::unique_ptr<c4_Handler> handler(makeHandler(prop));
+      handler->defineFrom(rows_, nullptr);
+      handlers_.insert(handlers_.begin() + k, std::move(handler));
+    } else {
+      // column > k: the first k positions hold the first k fields.
+      const auto first = handlers_.begin();
+      std::rotate(first + k, first + column, first + column + 1);
+    }
+    clearColumnCache();
+  }
+}
+
+// Gives every existing subview the layout of its column, or strips the
+// layout from subviews of columns that are no longer described.
+void c4_HandlerSeq::relayoutSubviews(bool buildFirst) {
+  std::unique_ptr<c4_FieldDef> empty;
+  for (int c = 0; c < handlerCount(); ++c) {
+    c4_FormatV* format = subviewFormat(handlerAt(c));
+    if (format == nullptr) continue;
+    for (int row = 0; row < format->entryCount(); ++row) {
+      c4_HandlerSeq* subview = format->existingSubview(row);
+      if (subview == nullptr) continue;
+      if (c < fieldCount()) {
+        subview->applyLayout(fieldAt(c), false);
+      } else if (subview->field() != nullptr) {
+        if (!empty) empty = c4_FieldDef::parseRoot("");
+        subview->adoptLayout(empty.get(), true, buildFirst);
+      }
+    }
+  }
+}
+
+// --- Loading ---
+
+bool c4_HandlerSeq::loadStructure(c4_VarintReader& cursor, bool withText) {
+  cursor.readNumber();  // reserved
+  if (withText && !readDescription(cursor)) return failLoad();
+  const int32_t rows = cursor.readNumber();
+  if (cursor.failed() || rows < 0 || rows > kMaxStoredRows) return failLoad();
+  if (isRoot() && rows != 1) return failLoad();
+  if (rows == 0) return true;
+  setRowCount(rows);
+  const int described = fieldCount();
+  for (int c = 0; c < handlerCount(); ++c)
+    handlerAt(c)->defineFrom(rows, c < described ? &cursor : nullptr);
+  return cursor.failed() ? failLoad() : true;
+}
+
+bool c4_HandlerSeq::readDescription(c4_VarintReader& cursor) {
+  const int32_t length = cursor.readNumber();
+  if (cursor.failed() || length < 0) return false;
+  if (length == 0) return true;
+  const uint8_t* text = cursor.readBytes(length);
+  if (text == nullptr) return false;
+  const std::string description(reinterpret_cast<const char*>(text),
+                                static_cast<size_t>(length));
+  applyLayout(c4_FieldDef::parseRoot(description.c_str()));
+  return true;
+}
+
+// Damaged structure: no rows (a root keeps its one row) and every column
+// empty, so nothing half-read remains.
+bool c4_HandlerSeq::failLoad() {
+  if (!isRoot()) rows_ = 0;
+  for (int c = 0; c < handlerCount(); ++c)
+    handlerAt(c)->defineFrom(rows_, nullptr);
+  return false;
+}
+
+void c4_HandlerSeq::loadOldStructure() {
+  if (home_ == nullptr) return;
+  for (int c = 0; c < fieldCount(); ++c)
+    handlerAt(c)->defineLegacy(fieldAt(c)->parsedTypeCode(), *home_);
+}
+
+// --- Teardown ---
+
+void c4_HandlerSeq::detachFromParent() {
+  if (field_ != nullptr) {
+    const std::unique_ptr<c4_FieldDef> empty = c4_FieldDef::parseRoot("");
+    adoptLayout(empty.get(), true, false);
+  }
+  parent_ = nullptr;
+}
+
+void c4_HandlerSeq::detachFromStorage(bool full) {
+  if (home_ == nullptr) return;
+  for (int c = handlerCount() - 1; c >= 0; --c) {
+    if (isSubviewColumn(c)) detachSubviews(c, full);
+    if ((full || c >= fieldCount()) && handlerAt(c)->isStored())
+      removeHandler(c);
+  }
+  if (full) home_ = nullptr;
+}
+
+// A partial detach (before a commit) first builds the stored subviews, so
+// that every column of the storage is known to be in use before the
+// commit allocates space.
+void c4_HandlerSeq::detachSubviews(int column, bool full) {
+  c4_FormatV* format = subviewFormat(handlerAt(column));
+  if (format == nullptr) return;
+  if (!full) format->setupSubviews();
+  for (int row = 0; row < format->entryCount(); ++row) {
+    if (c4_HandlerSeq* subview = format->existingSubview(row))
+      subview->detachFromStorage(full);
+  }
+}
+
+void c4_HandlerSeq::removeHandler(int column) {
+  // Taken out of the list before it is destroyed: a subview column's
+  // destructor tears down its subviews, which must see a consistent table.
+  std::unique_ptr<c4_Handler> handler =
+      std::move(handlers_[static_cast<size_t>(column)]);
+  handlers_.erase(handlers_.begin() + column);
+  clearColumnCache();
+}
+
+// --- Whole-table operations ---
+
+void c4_HandlerSeq::swapAllByteOrder() {
+  for (int c = 0; c < handlerCount(); ++c) handlerAt(c)->swapByteOrder();
+}
+
+// Every column, described or not: an undescribed stored column may refer
+// to the mapping as much as a described one.
+void c4_HandlerSeq::releaseMappings() {
+  for (int c = 0; c < handlerCount(); ++c) handlerAt(c)->releaseMapping();
+}
+
+void c4_HandlerSeq::exchangeRows(int row, c4_HandlerSeq& other,
+                                 int otherRow) {
+  const int columns = std::min(handlerCount(), other.handlerCount());
+  for (int c = 0; c < columns; ++c) {
+    c4_FormatV* mine = subviewFormat(handlerAt(c));
+    c4_FormatV* theirs = subviewFormat(other.handlerAt(c));
+    // Subviews change tables only within one storage; elsewhere their
+    // rows are copied like any other value.
+    if (mine != nullptr && theirs != nullptr && home_ == other.home_) {
+      c4_FormatV::exchangeSubviews(*mine, row, *theirs, otherRow);
+      adoptSubview(mine->existingSubview(row), c);
+      other.adoptSubview(theirs->existingSubview(otherRow), c);
+    } else {
+      exchangeValues(*handlerAt(c), row, *other.handlerAt(c), otherRow);
+    }
+  }
+}
+
+void c4_HandlerSeq::adoptSubview(c4_HandlerSeq* subview, int column) {
+  if (subview == nullptr) return;
+  subview->setParent(this);
+  subview->applyLayout(fieldAt(column), false);
+}
+
+void c4_HandlerSeq::exchangeValues(c4_Handler& a, int rowA, c4_Handler& b,
+                                   int rowB) {
+  if (a.property().typeCode() == 'V') {
+    exchangeSubviewCopies(a, rowA, b, rowB);
+    return;
+  }
+  c4_ByteBuf value;
+  a.fetchValue(rowA, value, false);
+  const c4_ByteBuf first(value.data(), value.size(), true);
+  b.fetchValue(rowB, value, false);
+  const c4_ByteBuf second(value.data(), value.size(), true);
+  a.setItem(rowA, second);
+  b.setItem(rowB, first);
+}
+
+// Subview values name tables that setItem replaces (and tears down), so
+// the first one is copied aside before either row changes.
+void c4_HandlerSeq::exchangeSubviewCopies(c4_Handler& a, int rowA,
+                                          c4_Handler& b, int rowB) {
+  c4_HandlerSeq holder;
+  const int column = holder.ensureColumn(a.property());
+  if (column < 0) return;
+  holder.resize(1);
+  c4_ByteBuf value;
+  a.fetchValue(rowA, value, true);
+  holder.handlerAt(column)->setItem(0, value);
+  b.fetchValue(rowB, value, true);
+  a.setItem(rowA, value);
+  holder.handlerAt(column)->fetchValue(0, value, true);
+  b.setItem(rowB, value);
+}

@@ -1,0 +1,137 @@
+// c4_ViewHandle: a view, i.e. a counted handle on a c4_Sequence. Copies
+// share the sequence; the last handle (or other holder) to let go of it
+// deletes it. A view always has a sequence: where none is given, a new
+// free-standing table (c4_HandlerSeq) is made.
+//
+// This is the engine's interface for rows and cells: row and cell access,
+// appending, inserting, removing and moving rows, moving rows between
+// tables, layout compatibility, and searching. Views computed from other
+// views (sorts, filters, projections, ...) are built on top of it.
+//
+// Rows are addressed by index and are not validated unless stated: callers
+// keep indexes within 0..rowCount() (inserting at rowCount() appends).
+//
+// A row is passed as a c4_RowCursor: a row of any view, or a c4_RowValue
+// (a detached row, row_value.h), which converts to one. Cells are reached
+// through c4_CellRef (cell_ref.h):
+//
+//   c4_ViewHandle people;                       // empty, no columns
+//   c4_StringProp name("name");
+//   c4_IntProp age("age");
+//   c4_RowValue row;
+//   row.cell(name).setText("alice");
+//   row.cell(age).setInt(42);
+//   int r = people.append(row);                 // adds both columns
+//   people.cell(r, age).setInt(43);
+//
+// Searching. find() is a linear scan comparing only the key's properties;
+// search() and locate() bisect and need the view sorted in the engine's
+// row order (sequence.h): compareRow over the columns in order, texts
+// ignoring ASCII case.
+
+#ifndef DORVANE_CORE_VIEW_HANDLE_H_
+#define DORVANE_CORE_VIEW_HANDLE_H_
+
+#include "core/byte_buf.h"
+#include "core/cell_ref.h"
+#include "core/row_cursor.h"
+
+class c4_Prop;
+class c4_Sequence;
+
+class c4_ViewHandle {
+ public:
+  // A view on seq; on a new free-standing table when seq is null.
+  explicit c4_ViewHandle(c4_Sequence* seq = nullptr);
+  // A new free-standing table with the one column prop and no rows.
+  explicit c4_ViewHandle(const c4_Prop& prop);
+  c4_ViewHandle(const c4_ViewHandle& other);
+  c4_ViewHandle& operator=(const c4_ViewHandle& other);
+  ~c4_ViewHandle();
+
+  c4_Sequence* sequence() const { return seq_; }
+
+  // --- Rows and columns ---
+
+  int rowCount() const;
+  // Grows with default rows at the end or removes rows from the end.
+  void setRowCount(int count);
+  c4_RowCursor row(int index) const { return c4_RowCursor(seq_, index); }
+  c4_CellRef cell(int index, const c4_Prop& prop) const {
+    return c4_CellRef(row(index), prop);
+  }
+
+  int propertyCount() const;
+  const c4_Prop& nthProperty(int column) const;
+  // The first column whose property name equals name ignoring ASCII case,
+  // or -1.
+  int findProperty(const char* name) const;
+  // The property's column, added when missing; -1 when the view cannot
+  // add columns.
+  int addProperty(const c4_Prop& prop);
+  // A new, empty, free-standing view with this view's properties in the
+  // same order.
+  c4_ViewHandle clone() const;
+  // A clone with prop added (when missing).
+  c4_ViewHandle withProperty(const c4_Prop& prop) const;
+
+  // The cell of column's property in row. False when column is out of
+  // range.
+  bool readCellAt(int index, int column, c4_ByteBuf& buffer) const;
+  void writeCellAt(int index, int column, const c4_ByteBuf& bytes);
+
+  // --- Changing rows ---
+
+  // Replaces row index by the values of row; grows the view first with
+  // default rows when index >= rowCount(). A negative index does nothing.
+  void setAtGrow(int index, const c4_RowCursor& row);
+  // Adds row at the end and returns its index.
+  int append(const c4_RowCursor& row);
+  // Inserts count copies of row before index (properties row has that this
+  // view lacks become columns).
+  void insertAt(int index, const c4_RowCursor& row, int count = 1);
+  void removeAt(int index, int count = 1);
+  // Moves row from so that it ends up in front of the row that was at to.
+  void moveRow(int from, int to);
+  // Inserts copies of all rows of view before pos (view may be this one).
+  void insertViewAt(int pos, const c4_ViewHandle& view);
+
+  // Moves count rows from this view (a negative count: up to the end) to
+  // dest before pos (a negative pos: at the end). Subviews move with their
+  // rows without being copied. Both views must be tables of the same
+  // column layout (see isCompatibleWith); false, with nothing changed,
+  // when either is not a table, their columns differ in number, property
+  // or type, or a range lies outside its view. Moving rows within one
+  // view to a place inside the moved range changes nothing.
+  bool relocateRows(int from, int count, c4_ViewHandle& dest, int pos);
+  // True when both views are tables of the same storage with the same
+  // described layout and no undescribed columns.
+  bool isCompatibleWith(const c4_ViewHandle& other) const;
+
+  // --- Searching ---
+
+  // The row's index in this view, or -1 when it is not shown here.
+  int indexOf(const c4_RowCursor& row) const;
+  // Lets the sequence narrow [start, start + count) to the rows that can
+  // match key: 0 (start and count possibly narrowed), or -1 when no row
+  // can match.
+  int narrowSearch(const c4_RowCursor& key, int& start, int& count) const;
+  // The first row from start on whose values equal the key's for every
+  // property of the key (a property this view lacks counts as its
+  // default), or -1. Texts compare ignoring case.
+  int find(const c4_RowCursor& key, int start = 0) const;
+  // Bisection: the first row that does not order before key (rowCount()
+  // when all do), comparing over this view's properties.
+  int search(const c4_RowCursor& key) const;
+  // Bisection over the key's properties: the number of rows equal to key,
+  // and in *position (when given) the first row not ordering before it.
+  int locate(const c4_RowCursor& key, int* position = nullptr) const;
+  // View ordering: row by row; when the rows run out, the shorter view
+  // orders first. -1, 0 or 1.
+  int compare(const c4_ViewHandle& other) const;
+
+ private:
+  c4_Sequence* seq_;  // never null; this handle holds one reference
+};
+
+#endif  // DORVANE_CORE_VIEW_HANDLE_H_

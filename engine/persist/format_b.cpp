@@ -1,0 +1,522 @@
+// c4_FormatB: bytes values inline in one data column, large ones in memo
+// columns of their own.
+
+#include "persist/format_b.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/handler_seq.h"
+#include "core/int_width.h"
+#include "persist/column_location.h"
+#include "persist/format_home.h"
+#include "persist/format_walk.h"
+#include "persist/varint.h"
+
+namespace {
+
+const uint8_t kNoBytes[1] = {0};
+
+// Values of up to one segment are copied before the column changes, since
+// they may lie in the column itself; longer ones never do (a read gathers
+// them into a scratch buffer).
+constexpr int kCopyLimit = c4_ColumnData::kSegmentSize;
+
+c4_ByteBuf safeCopy(const c4_ByteBuf& bytes) {
+  if (bytes.size() >= 1 && bytes.size() <= kCopyLimit)
+    return c4_ByteBuf(bytes.data(), bytes.size(), true);
+  return bytes;
+}
+
+// The size of a column; a column whose location names a commit-aside
+// record learns its size only when its bytes are assembled.
+int loadedSize(c4_ColumnData& column) {
+  if (column.filePosition() < 0) {
+    c4_ByteBuf unused;
+    column.readRange(0, 0, unused);
+  }
+  return column.columnSize();
+}
+
+bool usableIntWidth(int rows, int bytes) {
+  const int bits = c4_IntWidth::infer(rows, bytes);
+  return bits >= 0 && bits <= 32;
+}
+
+// Gives column the location (position, size) if it lies within the
+// datafile, through the same checks as a location read from structure.
+bool setCheckedLocation(c4_ColumnData& column, int32_t position,
+                        int32_t size) {
+  c4_ColumnLocation location;
+  location.size = size;
+  location.position = position;
+  uint8_t encoded[2 * c4_Varint::kMaxBytes];
+  c4_VarintReader cursor(encoded, location.encode(encoded));
+  return column.readLocation(cursor);
+}
+
+}  // namespace
+
+c4_FormatB::c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner)
+    : c4_FormatHandler(prop, owner),
+      data_(columnHome()),
+      sizes_(columnHome(), 4),
+      memoList_(columnHome()),
+      legacy_(Legacy::kNone),
+      nextScratch_(0),
+      rows_(0),
+      claimedMemoList_(0),
+      recalc_(false),
+      offsetsReady_(true) {}
+
+c4_FormatB::~c4_FormatB() { releaseMemoList(); }
+
+bool c4_FormatB::wantsMemo(int length, int rows) {
+  if (length > kMemoAlways) return true;
+  if (length <= kMemoNever) return false;
+  return length > 1000000 / (rows + 1);
+}
+
+// --- Definition ---
+
+void c4_FormatB::forgetStored() {
+  releaseMemoList();
+  memos_.clear();
+  offsets_.clear();
+  legacyPositions_.reset();
+  legacy_ = Legacy::kNone;
+  offsetsReady_ = true;
+}
+
+void c4_FormatB::defineFrom(int rows, c4_VarintReader* cursor) {
+  forgetStored();
+  rows_ = rows;
+  if (cursor == nullptr) {
+    data_.setLocation(0, 0);
+    sizes_.setLocation(0, 0);
+    sizes_.setRows(rows);
+    memoList_.setLocation(0, 0);
+    recalc_ = true;
+    return;
+  }
+  recalc_ = false;
+  data_.readLocation(*cursor);
+  if (data_.columnSize() > 0) {
+    sizes_.readLocation(*cursor);
+  } else {
+    sizes_.setLocation(0, 0);
+  }
+  memoList_.readLocation(*cursor);
+  sizes_.setRows(rows);
+  offsetsReady_ = false;
+  // Memo columns are registered as used now, while the structure loads.
+  readMemoList();
+}
+
+void c4_FormatB::claimMemoList() {
+  c4_FormatHome* home = owner().home();
+  const int32_t position = memoList_.filePosition();
+  if (home == nullptr || position == 0) return;
+  if (home->claimStructure(position)) claimedMemoList_ = position;
+}
+
+void c4_FormatB::releaseMemoList() {
+  c4_FormatHome* home = owner().home();
+  if (claimedMemoList_ != 0 && home != nullptr)
+    home->releaseStructure(claimedMemoList_);
+  claimedMemoList_ = 0;
+}
+
+void c4_FormatB::readMemoList() {
+  const int size = loadedSize(memoList_);
+  if (size == 0) return;
+  if (owner().home() != nullptr && memoList_.filePosition() != 0) {
+    claimMemoList();
+    if (claimedMemoList_ == 0) return;  // shared with another column
+  }
+  c4_ByteBuf buffer;
+  const uint8_t* bytes = memoList_.readRange(0, size, buffer);
+  if (bytes == nullptr) return;
+  c4_VarintReader cursor(bytes, size);
+  int row = 0;
+  while (!cursor.atEnd()) {
+    const int32_t skip = cursor.readNumber();
+    if (cursor.failed() || skip < 0 || skip >= rows_ - row) break;
+    row += skip;
+    auto column = std::make_unique<c4_ColumnData>(columnHome());
+    if (!column->readLocation(cursor)) break;
+    memos_.put(row, std::move(column));
+    ++row;
+  }
+}
+
+void c4_FormatB::ensureOffsets() {
+  if (offsetsReady_) return;
+  offsetsReady_ = true;
+  if (buildOffsets()) return;
+  // Damaged: every inline value reads as empty.
+  offsets_.clear();
+  data_.setLocation(0, 0);
+  sizes_.setLocation(0, 0);
+  sizes_.setRows(rows_);
+}
+
+bool c4_FormatB::computeOffsets() {
+  offsets_.clear();
+  const int total = loadedSize(data_);
+  if (total == 0) return true;
+  loadedSize(sizes_);
+  // Lengths adding up to a positive total need a width of at least 1, so
+  // the offsets cost at most 32 bytes per byte of the sizes column.
+  if (rows_ <= 0 || !sizes_.setRows(rows_) || sizes_.currentWidth() == 0)
+    return false;
+  offsets_.resize(static_cast<size_t>(rows_) + 1);
+  int sum = 0;
+  for (int row = 0; row < rows_; ++row) {
+    const int32_t length = sizes_.getInt(row);
+    if (length < 0 || length > total - sum) return false;
+    sum += length;
+    offsets_[static_cast<size_t>(row) + 1] = sum;
+  }
+  return sum == total;
+}
+
+void c4_FormatB::materializeOffsets() {
+  if (offsets_.empty()) offsets_.assign(static_cast<size_t>(rows_) + 1, 0);
+}
+
+// --- Values ---
+
+c4_FormatB::Location c4_FormatB::itemLocation(int row) {
+  ensureOffsets();
+  if (c4_ColumnData* memo = memos_.find(row))
+    return Location{memo, 0, loadedSize(*memo)};
+  if (offsets_.empty() || row >= rows_) return Location{&data_, 0, 0};
+  const int start = offsets_[static_cast<size_t>(row)];
+  return Location{&data_, start, offsets_[static_cast<size_t>(row) + 1] - start};
+}
+
+int c4_FormatB::valueSize(int row) { return itemLocation(row).length; }
+
+const void* c4_FormatB::getItem(int row, int& length) {
+  const Location location = itemLocation(row);
+  length = 0;
+  if (location.length <= 0) return kNoBytes;
+  c4_ByteBuf& scratch = scratch_[nextScratch_];
+  nextScratch_ ^= 1;
+  const uint8_t* bytes =
+      location.column->readRange(location.offset, location.length, scratch);
+  if (bytes == nullptr) return kNoBytes;
+  length = location.length;
+  return bytes;
+}
+
+void c4_FormatB::setItem(int row, const c4_ByteBuf& bytes) {
+  setValue(row, bytes, false);
+}
+
+void c4_FormatB::setValue(int row, const c4_ByteBuf& bytes, bool ignoreMemo) {
+  ensureOffsets();
+  const c4_ByteBuf value = safeCopy(bytes);
+  const int length = value.size();
+  if (row >= rows_) {
+    // Rows beyond the end read as empty values until set.
+    rows_ = row + 1;
+    if (!offsets_.empty())
+      offsets_.resize(static_cast<size_t>(rows_) + 1, offsets_.back());
+  }
+  c4_ColumnData* memo = ignoreMemo ? nullptr : memos_.find(row);
+  if (memo == nullptr && length > 0) materializeOffsets();
+  c4_ColumnData* target = memo != nullptr ? memo : &data_;
+  int start = 0;
+  int old = 0;
+  if (memo != nullptr) {
+    old = loadedSize(*memo);
+  } else if (!offsets_.empty()) {
+    start = offsets_[static_cast<size_t>(row)];
+    old = offsets_[static_cast<size_t>(row) + 1] - start;
+  }
+  const int diff = length - old;
+  if (diff == 0 && length == 0) return;
+  if (diff > 0 && !target->insertBytes(start, diff, false)) return;
+  if (diff < 0) target->removeBytes(start, -diff);
+  recalc_ = true;
+  if (length > 0) target->writeRange(start, value);
+  if (diff != 0 && target == &data_) {
+    for (size_t i = static_cast<size_t>(row) + 1; i < offsets_.size(); ++i)
+      offsets_[i] += diff;
+  }
+}
+
+void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
+  if (count <= 0) return;
+  ensureOffsets();
+  const c4_ByteBuf value = safeCopy(bytes);
+  recalc_ = true;
+  memos_.insertRows(row, count);
+  fillInline(row, value, count);
+  rows_ += count;
+}
+
+// Opens count rows at row in offsets and data, each holding value; when
+// the data column cannot grow that far, the rows hold empty values.
+void c4_FormatB::fillInline(int row, const c4_ByteBuf& value, int count) {
+  const int64_t total = int64_t{value.size()} * count;
+  const size_t at = static_cast<size_t>(row) + 1;
+  if (total > 0 && total <= c4_ColumnData::kMaxSize - data_.columnSize()) {
+    materializeOffsets();
+    const int start = offsets_[static_cast<size_t>(row)];
+    if (data_.insertBytes(start, static_cast<int>(total), false)) {
+      const int n = value.size();
+      offsets_.insert(offsets_.begin() + static_cast<long>(at),
+                      static_cast<size_t>(count), 0);
+      for (int k = 0; k < count; ++k) {
+        data_.writeRange(start + k * n, value);
+        offsets_[at + static_cast<size_t>(k)] = start + (k + 1) * n;
+      }
+      for (size_t i = at + static_cast<size_t>(count); i < offsets_.size(); ++i)
+        offsets_[i] += static_cast<int>(total);
+      return;
+    }
+  }
+  if (!offsets_.empty()) {
+    offsets_.insert(offsets_.begin() + static_cast<long>(at),
+                    static_cast<size_t>(count), offsets_[at - 1]);
+  }
+}
+
+void c4_FormatB::removeValues(int row, int count) {
+  if (count <= 0) return;
+  ensureOffsets();
+  recalc_ = true;
+  memos_.removeRows(row, count);
+  rows_ -= count;
+  if (offsets_.empty()) return;
+  const auto first = offsets_.begin() + row + 1;
+  const int start = offsets_[static_cast<size_t>(row)];
+  const int removed = offsets_[static_cast<size_t>(row + count)] - start;
+  if (removed > 0) data_.removeBytes(start, removed);
+  offsets_.erase(first, first + count);
+  for (auto it = offsets_.begin() + row + 1; it != offsets_.end(); ++it)
+    *it -= removed;
+  if (data_.columnSize() == 0) offsets_.clear();
+}
+
+c4_ColumnData* c4_FormatB::memoColumn(int row, bool create) {
+  ensureOffsets();
+  if (c4_ColumnData* memo = memos_.find(row)) return memo;
+  if (!create) return &data_;
+  const Location location = itemLocation(row);
+  auto column = std::make_unique<c4_ColumnData>(columnHome());
+  if (location.length > 0) {
+    if (!data_.isDirty() && data_.filePosition() > 0) {
+      // The bytes stay where they are in the datafile.
+      column->setLocation(data_.filePosition() + location.offset,
+                          location.length);
+    } else {
+      c4_ByteBuf buffer;
+      const uint8_t* bytes =
+          data_.readRange(location.offset, location.length, buffer);
+      if (bytes != nullptr &&
+          column->insertBytes(0, location.length, false)) {
+        column->writeRange(0, c4_ByteBuf(bytes, location.length));
+      }
+    }
+  }
+  return &memos_.put(row, std::move(column));
+}
+
+void c4_FormatB::releaseMapping() {
+  data_.releaseSegments();
+  sizes_.releaseSegments();
+  memoList_.releaseSegments();
+  if (legacyPositions_) legacyPositions_->releaseSegments();
+  memos_.releaseSegments();
+}
+
+// --- Commit ---
+
+bool c4_FormatB::rebuildNeeded(const c4_FormatWalk& walk) const {
+  return recalc_ || walk.serializing() || !memos_.empty();
+}
+
+void c4_FormatB::commitTo(c4_FormatWalk& walk) {
+  ensureOffsets();
+  if (rebuildNeeded(walk)) rebuildSizesAndMemos(walk);
+  walk.commitColumn(data_);
+  if (data_.columnSize() > 0) {
+    if (sizes_.isDirty()) sizes_.fitByteSize(true);
+    walk.commitColumn(sizes_);
+  }
+  walk.commitColumn(memoList_);
+  // Both columns are relocated by the writing pass, which ends this.
+  if (!walk.serializing() && recalc_) {
+    recalc_ = (sizes_.columnSize() > 0 && sizes_.isDirty()) ||
+              (memoList_.columnSize() > 0 && memoList_.isDirty());
+  }
+}
+
+// Decides for every row whether its value goes out of line, moving values
+// into and out of memos accordingly, and writes sizes and memoList anew.
+void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
+  releaseMemoList();
+  memoList_.setLocation(0, 0);
+  sizes_.setLocation(0, 0);
+  sizes_.selectWidth(0);
+  sizes_.setRows(rows_);
+  c4_ColumnData* previous = walk.setWalkColumn(&memoList_);
+  int run = 0;
+  for (int row = 0; row < rows_; ++row) {
+    ++run;
+    const Location location = itemLocation(row);
+    const bool external = location.column != &data_;
+    if (wantsMemo(location.length, rows_)) {
+      c4_ColumnData* memo = external ? location.column : memoColumn(row, true);
+      walk.storeValue(run - 1);
+      run = 0;
+      walk.commitColumn(*memo);
+      setValue(row, c4_ByteBuf(), true);
+    } else if (!external) {
+      if (location.length > 0) sizes_.setInt(row, location.length);
+    } else {
+      moveInline(row);
+    }
+  }
+  walk.setWalkColumn(previous);
+}
+
+// Brings a row's value back from its memo into data.
+void c4_FormatB::moveInline(int row) {
+  std::unique_ptr<c4_ColumnData> memo = memos_.take(row);
+  const int length = loadedSize(*memo);
+  c4_ByteBuf value;
+  if (length > 0) {
+    c4_ByteBuf buffer;
+    const uint8_t* bytes = memo->readRange(0, length, buffer);
+    if (bytes != nullptr) value = c4_ByteBuf(bytes, length, true);
+  }
+  setValue(row, value, true);
+  if (value.size() > 0) sizes_.setInt(row, value.size());
+}
+
+// --- Legacy layouts ---
+
+void c4_FormatB::defineLegacy(char typeCode, c4_FormatHome& home) {
+  forgetStored();
+  rows_ = owner().rowCount();
+  recalc_ = false;
+  offsetsReady_ = false;
+  sizes_.setLocation(0, 0);
+  memoList_.setLocation(0, 0);
+  if (typeCode == 'M') {
+    legacy_ = Legacy::kMemos;
+    legacyPositions_ = std::make_unique<c4_ColOfInts>(columnHome(), 4);
+    data_.setLocation(0, 0);
+    home.fetchOldLocation(sizes_);
+    home.fetchOldLocation(*legacyPositions_);
+  } else if (typeCode == 'B') {
+    legacy_ = Legacy::kBytes;
+    home.fetchOldLocation(data_);
+    home.fetchOldLocation(sizes_);
+  } else {
+    legacy_ = Legacy::kStrings;
+    home.fetchOldLocation(data_);
+  }
+  // The legacy layout has no sizes or memo list of its own to keep.
+  recalc_ = true;
+}
+
+// Builds the offsets (and legacy memos) from the stored columns, turning a
+// legacy layout into the current one. False when the stored columns cannot
+// be made sense of.
+bool c4_FormatB::buildOffsets() {
+  const Legacy legacy = legacy_;
+  legacy_ = Legacy::kNone;
+  switch (legacy) {
+    case Legacy::kStrings:
+      return splitLegacyStrings();
+    case Legacy::kMemos:
+      readLegacyMemos();
+      break;
+    case Legacy::kBytes:
+      if (rows_ > 0 && !legacySizesFit()) {
+        const int position = data_.filePosition();
+        const int size = data_.columnSize();
+        data_.setLocation(sizes_.filePosition(), sizes_.columnSize());
+        sizes_.setLocation(position, size);
+      }
+      break;
+    case Legacy::kNone:
+      break;
+  }
+  return computeOffsets();
+}
+
+// The two legacy bytes columns may be stored in either order: true when
+// sizes_ holds lengths that fit data_ as they are.
+bool c4_FormatB::legacySizesFit() {
+  const int dataSize = loadedSize(data_);
+  if (!usableIntWidth(rows_, loadedSize(sizes_))) return false;
+  if (!usableIntWidth(rows_, dataSize)) return true;
+  sizes_.setRows(rows_);
+  int64_t sum = 0;
+  for (int row = 0; row < rows_; ++row) {
+    const int32_t length = sizes_.getInt(row);
+    if (length < 0) return false;
+    sum += length;
+  }
+  return sum == dataSize;
+}
+
+// A legacy string column holds NUL-terminated strings back to back, one
+// per row. The strings become inline values (an empty string: no bytes);
+// a tail without NUL gets one. Fewer strings than rows counts as damage;
+// strings beyond the last row are dropped.
+bool c4_FormatB::splitLegacyStrings() {
+  const int total = loadedSize(data_);
+  if (total == 0) return true;
+  c4_ByteBuf buffer;
+  const uint8_t* bytes = data_.readRange(0, total, buffer, true);
+  if (bytes == nullptr) return false;
+  std::vector<uint8_t> packed;
+  std::vector<int32_t> offsets(1, 0);
+  int start = 0;
+  for (int i = 0; i < total && int(offsets.size()) <= rows_; ++i) {
+    if (bytes[i] != 0 && i + 1 < total) continue;
+    const int end = i + 1;  // past the NUL, or the unterminated tail
+    if (end - start > 1 || bytes[i] != 0) {
+      packed.insert(packed.end(), bytes + start, bytes + end);
+      if (bytes[i] != 0) packed.push_back(0);
+    }
+    offsets.push_back(static_cast<int32_t>(packed.size()));
+    start = end;
+  }
+  if (static_cast<int>(offsets.size()) != rows_ + 1) return false;
+  data_.setLocation(0, 0);
+  if (!packed.empty()) {
+    if (!data_.insertBytes(0, static_cast<int>(packed.size()), false))
+      return false;
+    data_.writeRange(0, c4_ByteBuf(packed.data(), int(packed.size())));
+    offsets_ = std::move(offsets);
+  }
+  return true;
+}
+
+// Legacy memos: every row with a positive length in sizes_ gets a memo at
+// the position legacyPositions_ gives.
+void c4_FormatB::readLegacyMemos() {
+  std::unique_ptr<c4_ColOfInts> positions = std::move(legacyPositions_);
+  loadedSize(sizes_);
+  loadedSize(*positions);
+  const bool usable = rows_ > 0 && sizes_.setRows(rows_) &&
+                      sizes_.currentWidth() > 0 && positions->setRows(rows_);
+  for (int row = 0; usable && row < rows_; ++row) {
+    const int32_t length = sizes_.getInt(row);
+    if (length <= 0) continue;
+    auto memo = std::make_unique<c4_ColumnData>(columnHome());
+    if (setCheckedLocation(*memo, positions->getInt(row), length))
+      memos_.put(row, std::move(memo));
+  }
+  sizes_.setLocation(0, 0);
+  sizes_.setRows(rows_);
+}

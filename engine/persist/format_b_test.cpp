@@ -1,0 +1,425 @@
+// Tests for the bytes and string formats: inline values and offsets,
+// memos moving out of line and back at commit, string storage, values
+// that cross segments, damaged stored columns and legacy layouts.
+
+#include "persist/format_b.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/field_def.h"
+#include "core/handler_seq.h"
+#include "core/prop.h"
+#include "core/row_cursor.h"
+#include "persist/format_s.h"
+#include "testing/datafile_image.h"
+#include "testing/format_test_storage.h"
+#include "testing/test_table.h"
+
+namespace {
+
+const c4_BytesProp kBytes("b");
+const c4_StringProp kText("s");
+
+std::string pattern(int length, int seed) {
+  std::string out(size_t(length), '\0');
+  for (int i = 0; i < length; ++i) out[size_t(i)] = char('a' + (i * 7 + seed) % 26);
+  return out;
+}
+
+c4_FormatB& bytesFormat(c4_HandlerSeq& seq, const c4_Prop& prop) {
+  return *dynamic_cast<c4_FormatB*>(seq.handlerAt(seq.findColumn(prop.propId())));
+}
+
+// A storage with one view v whose rows hold the given bytes values.
+std::unique_ptr<FormatTestStorage> bytesStorage(
+    const std::vector<std::string>& values) {
+  auto storage = std::make_unique<FormatTestStorage>();
+  storage->setLayout("v[b:B]");
+  c4_HandlerSeq& v = storage->view("v");
+  v.resize(int(values.size()));
+  for (size_t i = 0; i < values.size(); ++i)
+    v.writeCell(int(i), kBytes, bytesValue(values[i]));
+  return storage;
+}
+
+void expectValues(c4_HandlerSeq& v, const std::vector<std::string>& values,
+                  const char* when) {
+  ASSERT_EQ(v.rowCount(), int(values.size())) << when;
+  for (size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(readBytes(v, int(i), kBytes), values[i]) << when << " row " << i;
+}
+
+// Loads a storage whose image holds example45 followed by columns (at
+// 45), with one view v of the given layout and rows whose locations are
+// the given structure numbers.
+std::unique_ptr<FormatTestStorage> handMade(const std::vector<uint8_t>& columns,
+                                            const char* layout, int rows,
+                                            const StructureBytes& locations) {
+  std::vector<uint8_t> image = Concat(DatafileImage::example45(), columns);
+  const auto stream = StructureBytes().num(0).num(rows).raw(locations.bytes());
+  const int at = int(image.size());
+  image = Concat(image, stream.bytes());
+  auto storage = std::make_unique<FormatTestStorage>(image);
+  const bool loaded = storage->load(StructureBytes()
+                                        .num(0)
+                                        .text(layout)
+                                        .num(1)
+                                        .loc(int(stream.bytes().size()), at)
+                                        .bytes());
+  EXPECT_TRUE(loaded);
+  return storage;
+}
+
+}  // namespace
+
+// --- Memo rule and memos ---
+
+TEST(FormatBTest, MemoRuleDependsOnLengthAndRows) {
+  const struct {
+    int length, rows;
+    bool memo;
+  } cases[] = {{100, 0, false},     {100, 1000000, false}, {101, 10000, true},
+               {10001, 0, true},    {10000, 0, false},     {5000, 200, true},
+               {5000, 199, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c4_FormatB::wantsMemo(c.length, c.rows), c.memo)
+        << c.length << " in " << c.rows;
+  }
+}
+
+TEST(FormatBTest, LargeValuesMoveOutOfLineAndBack) {
+  std::vector<std::string> values = {"small", pattern(20000, 1), "",
+                                     pattern(150, 2)};
+  auto storage = bytesStorage(values);
+  storage->commit();
+  ASSERT_TRUE(storage->lastCommitAgreed());
+  c4_FormatB& format = bytesFormat(storage->view("v"), kBytes);
+  EXPECT_EQ(format.memoCount(), 1);
+  EXPECT_EQ(format.dataColumn().columnSize(), 5 + 150);
+  expectValues(storage->view("v"), values, "after commit");
+
+  bool loaded = false;
+  auto copy = storage->reopen(&loaded);
+  ASSERT_TRUE(loaded);
+  expectValues(copy->view("v"), values, "reloaded");
+  EXPECT_EQ(bytesFormat(copy->view("v"), kBytes).memoCount(), 1);
+
+  // Shrunk, the value comes back inline at the next commit.
+  values[1] = pattern(60, 3);
+  copy->view("v").writeCell(1, kBytes, bytesValue(values[1]));
+  copy->commit();
+  ASSERT_TRUE(copy->lastCommitAgreed());
+  EXPECT_EQ(bytesFormat(copy->view("v"), kBytes).memoCount(), 0);
+  auto again = copy->reopen(&loaded);
+  ASSERT_TRUE(loaded);
+  expectValues(again->view("v"), values, "back inline");
+}
+
+TEST(FormatBTest, MemoOfUnchangedDataRefersToTheFile) {
+  const std::string value = pattern(300, 4);
+  auto storage = bytesStorage({"x", value});
+  storage->commit();
+  auto copy = storage->reopen();
+  c4_HandlerSeq& v = copy->view("v");
+  c4_FormatB& format = bytesFormat(v, kBytes);
+  ASSERT_EQ(v.rowCount(), 2);
+  ASSERT_FALSE(format.dataColumn().isDirty());
+  c4_ColumnData* memo = format.memoColumn(1, true);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_FALSE(memo->isDirty());
+  EXPECT_EQ(memo->filePosition(), format.dataColumn().filePosition() + 1);
+  EXPECT_EQ(memo->columnSize(), 300);
+  EXPECT_EQ(readBytes(v, 1, kBytes), value);
+  EXPECT_EQ(format.memoColumn(1, false), memo);
+  EXPECT_EQ(format.memoColumn(0, false), &format.dataColumn());
+}
+
+TEST(FormatBTest, SettingEmptyOverEmptyChangesNothing) {
+  auto storage = bytesStorage({"", "z"});
+  storage->commit();
+  auto copy = storage->reopen();
+  c4_HandlerSeq& v = copy->view("v");
+  c4_FormatB& format = bytesFormat(v, kBytes);
+  v.writeCell(0, kBytes, c4_ByteBuf());
+  EXPECT_FALSE(format.needsRecalc());
+  EXPECT_FALSE(format.dataColumn().isDirty());
+  copy->commit();
+  EXPECT_EQ(copy->lastColumnsWritten(), 0);
+}
+
+TEST(FormatBTest, ChangesKeepMatchingAModelThroughCommits) {
+  std::vector<std::string> model;
+  auto storage = bytesStorage(model);
+  const int lengths[] = {0, 1, 50, 150, 3000, 12000};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int step = 1; step <= 240; ++step) {
+    c4_HandlerSeq& v = storage->view("v");
+    const int rows = int(model.size());
+    const std::string value = pattern(lengths[next(6)], step);
+    switch (next(4)) {
+      case 0:
+      case 1: {
+        const int at = int(next(uint32_t(rows + 1)));
+        c4_HandlerSeq* row = new c4_HandlerSeq();
+        row->addRef();
+        row->resize(1);
+        row->writeCell(0, kBytes, bytesValue(value));
+        v.insertRowsAt(at, c4_RowCursor(row, 0), 1);
+        row->release();
+        model.insert(model.begin() + at, value);
+        break;
+      }
+      case 2:
+        if (rows > 0) {
+          const int at = int(next(uint32_t(rows)));
+          const int count = 1 + int(next(uint32_t(rows - at < 3 ? rows - at : 3)));
+          v.eraseRows(at, count);
+          model.erase(model.begin() + at, model.begin() + at + count);
+        }
+        break;
+      default:
+        if (rows > 0) {
+          const int at = int(next(uint32_t(rows)));
+          v.writeCell(at, kBytes, bytesValue(value));
+          model[size_t(at)] = value;
+        }
+    }
+    if (step % 40 == 0) {
+      storage->commit();
+      ASSERT_TRUE(storage->lastCommitAgreed()) << step;
+      bool loaded = false;
+      storage = storage->reopen(&loaded);
+      ASSERT_TRUE(loaded) << step;
+      expectValues(storage->view("v"), model, "reopened");
+    }
+  }
+  expectValues(storage->view("v"), model, "end");
+}
+
+TEST(FormatBTest, TwoValuesCrossingSegmentsStayValidTogether) {
+  // Values of 3000 bytes: rows 1 and 2 cross segment boundaries, so both
+  // are gathered into scratch buffers.
+  const std::vector<std::string> values = {pattern(3000, 0), pattern(3000, 1),
+                                           pattern(3000, 2)};
+  c4_HandlerSeq* table = new c4_HandlerSeq(c4_FieldDef::parseRoot("b:B"));
+  table->addRef();
+  table->resize(3);
+  for (int i = 0; i < 3; ++i) table->writeCell(i, kBytes, bytesValue(values[size_t(i)]));
+  c4_Handler* column = table->handlerAt(0);
+  c4_ByteBuf first;
+  c4_ByteBuf second;
+  column->fetchValue(1, first, false);
+  column->fetchValue(2, second, false);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), 3000),
+            values[1]);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.data()), 3000),
+            values[2]);
+  EXPECT_LT(column->compareValue(1, second), 0);
+  EXPECT_EQ(table->compareRow(2, c4_RowCursor(table, 2)), 0);
+  table->release();
+}
+
+// --- Strings ---
+
+TEST(FormatSTest, EmptyStringOccupiesNoBytes) {
+  FormatTestStorage storage;
+  storage.setLayout("v[s:S]");
+  c4_HandlerSeq& v = storage.view("v");
+  v.resize(3);
+  v.writeCell(0, kText, textValue(""));
+  v.writeCell(1, kText, textValue("a"));
+  storage.commit();
+  c4_FormatB& format = bytesFormat(v, kText);
+  EXPECT_EQ(format.dataColumn().columnSize(), 2);
+  EXPECT_EQ(format.sizesColumn().getInt(0), 0);
+  EXPECT_EQ(format.sizesColumn().getInt(1), 2);
+  EXPECT_EQ(v.cellSize(0, kText.propId()), 0);
+  EXPECT_EQ(v.cellSize(1, kText.propId()), 1);
+  int length = 0;
+  const void* empty = v.handlerAt(0)->getItem(2, length);
+  EXPECT_EQ(length, 1);
+  EXPECT_EQ(*static_cast<const char*>(empty), '\0');
+  auto copy = storage.reopen();
+  EXPECT_EQ(readText(copy->view("v"), 0, kText), "");
+  EXPECT_EQ(readText(copy->view("v"), 1, kText), "a");
+}
+
+TEST(FormatSTest, ValuesAlwaysEndInANul) {
+  c4_HandlerSeq* table = new c4_HandlerSeq(c4_FieldDef::parseRoot("s:S"));
+  table->addRef();
+  table->resize(2);
+  table->writeCell(0, kText, c4_ByteBuf("abc", 3));  // no NUL given
+  table->writeCell(1, kText, c4_ByteBuf("x", 1));    // one byte: empty
+  int length = 0;
+  const char* text =
+      static_cast<const char*>(table->handlerAt(0)->getItem(0, length));
+  EXPECT_EQ(length, 4);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_EQ(table->cellSize(1, kText.propId()), 0);
+  table->release();
+}
+
+TEST(FormatSTest, StoredTextWithoutNulIsReadTerminated) {
+  // data "ab" (no NUL), sizes: one row of 2 at 8 bits.
+  auto storage = handMade({'a', 'b', 2}, "v[s:S]", 1,
+                          StructureBytes().loc(2, 45).loc(1, 47).loc(0, 0));
+  c4_HandlerSeq& v = storage->view("v");
+  int length = 0;
+  const char* text = static_cast<const char*>(v.handlerAt(0)->getItem(0, length));
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(std::string(text, 3), std::string("ab\0", 3));
+}
+
+// --- Damaged stored columns ---
+
+TEST(FormatBTest, DamagedSizesMakeEveryInlineValueEmpty) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> columns;  // data at 45, then sizes
+    int rows, dataSize, sizesSize;
+  } cases[] = {
+      {"lengths add up to less", {'a', 'b', 'c', 1, 1}, 2, 3, 2},
+      {"lengths add up to more", {'a', 'b', 'c', 3, 3}, 2, 3, 2},
+      {"negative length", {'a', 'b', 'c', 0xFF, 4}, 2, 3, 2},
+      {"no width for the sizes", {'a', 'b', 'c', 1, 1, 1, 1, 1, 1, 1}, 3, 3, 7},
+      {"more rows than the sizes can count", {'a', 'b', 'c', 3}, 200, 3, 1},
+  };
+  for (const auto& c : cases) {
+    auto storage = handMade(c.columns, "v[b:B]", c.rows,
+                            StructureBytes()
+                                .loc(c.dataSize, 45)
+                                .loc(c.sizesSize, 45 + c.dataSize)
+                                .loc(0, 0));
+    c4_HandlerSeq& v = storage->view("v");
+    ASSERT_EQ(v.rowCount(), c.rows) << c.name;
+    for (int row = 0; row < c.rows; ++row)
+      EXPECT_EQ(readBytes(v, row, kBytes), "") << c.name << " row " << row;
+    // The column still takes changes.
+    v.writeCell(c.rows - 1, kBytes, bytesValue("new"));
+    EXPECT_EQ(readBytes(v, c.rows - 1, kBytes), "new") << c.name;
+  }
+}
+
+TEST(FormatBTest, MemoListIsReadUpToItsFirstDamagedEntry) {
+  // Four rows, all values in memos; memo bytes "MEMO" at 45.
+  const std::vector<uint8_t> memo = {'M', 'E', 'M', 'O'};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> list;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"sound", StructureBytes().num(0).loc(4, 45).num(2).loc(4, 45).bytes(),
+       {"MEMO", "", "", "MEMO"}},
+      {"outside the file",
+       StructureBytes().num(1).loc(4, 45).num(0).loc(4, 100000).num(0).loc(4, 45)
+           .bytes(),
+       {"", "MEMO", "", ""}},
+      {"row beyond the table",
+       StructureBytes().num(0).loc(4, 45).num(7).loc(4, 45).bytes(),
+       {"MEMO", "", "", ""}},
+      {"negative skip",
+       StructureBytes().num(2).loc(4, 45).num(-2).loc(4, 45).bytes(),
+       {"", "", "MEMO", ""}},
+      {"cut short", StructureBytes().num(0).loc(4, 45).num(1).num(4).bytes(),
+       {"MEMO", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    const int listAt = 45 + int(memo.size());
+    auto storage = handMade(Concat(memo, c.list), "v[b:B]", 4,
+                            StructureBytes().loc(0, 0).loc(int(c.list.size()),
+                                                           listAt));
+    c4_HandlerSeq& v = storage->view("v");
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(readBytes(v, row, kBytes), c.expected[size_t(row)])
+          << c.name << " row " << row;
+    }
+  }
+}
+
+TEST(FormatBTest, MemoListSharedByTwoColumnsIsReadOnce) {
+  const std::vector<uint8_t> memo = {'M', 'E', 'M', 'O'};
+  const auto list = StructureBytes().num(0).loc(4, 45).bytes();
+  auto storage = handMade(Concat(memo, list), "v[b:B,c:B]", 1,
+                          StructureBytes()
+                              .loc(0, 0)
+                              .loc(int(list.size()), 49)
+                              .loc(0, 0)
+                              .loc(int(list.size()), 49));
+  c4_HandlerSeq& v = storage->view("v");
+  EXPECT_EQ(readBytes(v, 0, kBytes), "MEMO");
+  EXPECT_EQ(readBytes(v, 0, c4_BytesProp("c")), "");
+}
+
+// --- Legacy layouts ---
+
+TEST(FormatBTest, LegacyBytesInEitherColumnOrder) {
+  // Two rows "abc" and "de": data at 45, sizes (3 and 2 at 8 bits) at 50.
+  const std::vector<uint8_t> columns = {'a', 'b', 'c', 'd', 'e', 3, 2};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> stream;
+  } cases[] = {
+      {"data first", StructureBytes().num(2).loc(5, 45).loc(2, 50).bytes()},
+      {"sizes first", StructureBytes().num(2).loc(2, 50).loc(5, 45).bytes()},
+  };
+  for (const auto& c : cases) {
+    FormatTestStorage storage(Concat(DatafileImage::example45(), columns));
+    storage.setLayout("v[b:B]");
+    storage.home().setLegacyStream(c.stream);
+    storage.root().loadOldStructure();
+    c4_HandlerSeq& v = storage.view("v");
+    ASSERT_EQ(v.rowCount(), 2) << c.name;
+    EXPECT_EQ(readBytes(v, 0, kBytes), "abc") << c.name;
+    EXPECT_EQ(readBytes(v, 1, kBytes), "de") << c.name;
+    storage.commit();
+    auto copy = storage.reopen();
+    EXPECT_EQ(readBytes(copy->view("v"), 1, kBytes), "de") << c.name;
+  }
+}
+
+TEST(FormatBTest, LegacyMemosAndStrings) {
+  // v[m:M,s:S], two rows: memo lengths 0 and 3 (8 bits) at 45, positions
+  // 0 and 49 at 47, memo "xyz" at 49; strings "q" and an unterminated "rs"
+  // at 52.
+  const std::vector<uint8_t> columns = {0, 3, 0, 49, 'x', 'y', 'z',
+                                        'q', 0, 'r', 's'};
+  FormatTestStorage storage(Concat(DatafileImage::example45(), columns));
+  storage.setLayout("v[m:M,s:S]");
+  storage.home().setLegacyStream(StructureBytes()
+                                     .num(2)
+                                     .loc(2, 45)
+                                     .loc(2, 47)
+                                     .loc(4, 52)
+                                     .bytes());
+  storage.root().loadOldStructure();
+  c4_HandlerSeq& v = storage.view("v");
+  const c4_BytesProp m("m");
+  EXPECT_EQ(readBytes(v, 0, m), "");
+  EXPECT_EQ(readBytes(v, 1, m), "xyz");
+  EXPECT_EQ(readText(v, 0, kText), "q");
+  EXPECT_EQ(readText(v, 1, kText), "rs");
+  storage.commit();
+  ASSERT_TRUE(storage.lastCommitAgreed());
+  auto copy = storage.reopen();
+  EXPECT_EQ(readBytes(copy->view("v"), 1, m), "xyz");
+  EXPECT_EQ(readText(copy->view("v"), 1, kText), "rs");
+}
+
+TEST(FormatBTest, LegacyStringsFewerThanRowsAreDamage) {
+  const std::vector<uint8_t> columns = {'q', 0};
+  FormatTestStorage storage(Concat(DatafileImage::example45(), columns));
+  storage.setLayout("v[s:S]");
+  storage.home().setLegacyStream(StructureBytes().num(3).loc(2, 45).bytes());
+  storage.root().loadOldStructure();
+  c4_HandlerSeq& v = storage.view("v");
+  ASSERT_EQ(v.rowCount(), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(readText(v, row, kText), "");
+}

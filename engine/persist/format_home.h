@@ -1,0 +1,75 @@
+// c4_FormatHome: what stored tables (c4_HandlerSeq) and their type formats
+// need from the storage they belong to. The storage's persistence object,
+// c4_Persist, implements it; a table outside any storage has no home.
+//
+// Beyond what every column needs (c4_ColumnHome: the strategy, the
+// free-space bookkeeping while structure is loaded, commit-aside records),
+// a home offers:
+//   - its identity as a c4_Persist, which sequences report through
+//     persistence();
+//   - the automatic commit that a storage root runs when it is destroyed;
+//   - the reader of a legacy datafile's structure stream;
+//   - a register of the subview structure columns whose subviews are
+//     currently built from the datafile (see claimStructure below).
+//
+// The root table owns its home and deletes it through the virtual
+// destructor when it is destroyed.
+
+#ifndef DORVANE_PERSIST_FORMAT_HOME_H_
+#define DORVANE_PERSIST_FORMAT_HOME_H_
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "core/column_home.h"
+
+class c4_ColumnData;
+class c4_Persist;
+
+class c4_FormatHome : public c4_ColumnHome {
+ public:
+  c4_FormatHome() = default;
+  c4_FormatHome(const c4_FormatHome&) = delete;
+  c4_FormatHome& operator=(const c4_FormatHome&) = delete;
+  virtual ~c4_FormatHome();
+
+  // The storage object itself; null for homes that are not a storage
+  // (test homes).
+  virtual c4_Persist* persist() = 0;
+
+  // Commits the storage when automatic commit is on. Called by the root
+  // table when it is destroyed while still the root of this storage.
+  virtual void doAutoCommit() = 0;
+
+  // --- The legacy structure stream (read only) ---
+
+  // The next number of the stream; 0 once the stream has run dry.
+  virtual int32_t fetchOldValue() = 0;
+  // Reads a column location (size, then position when size > 0) from the
+  // stream and gives it to column. False, leaving the column empty, when
+  // the location is damaged or lies outside the datafile.
+  virtual bool fetchOldLocation(c4_ColumnData& column) = 0;
+  // True once a read of the stream found no more bytes or met a damaged
+  // number: every later value is 0. Loops driven by counts read from the
+  // stream stop on it.
+  virtual bool legacyFailed() = 0;
+
+  // --- Subview structure columns ---
+
+  // A subview column builds its subviews from the structure bytes of one
+  // datafile column. A sound datafile never lets two columns share bytes;
+  // a damaged one could point many subview columns (or a subview column
+  // nested inside its own subviews) at the same bytes and so make the tree
+  // of subviews grow without bound. A subview column therefore claims its
+  // location before it builds subviews from it and releases the claim
+  // when those subviews are forgotten or its bytes are replaced.
+  // claimStructure is false when the location is already claimed; the
+  // column then counts as damaged and holds no subviews.
+  bool claimStructure(int32_t position);
+  void releaseStructure(int32_t position);
+
+ private:
+  std::unordered_set<int32_t> claimed_;
+};
+
+#endif  // DORVANE_PERSIST_FORMAT_HOME_H_

@@ -1,0 +1,65 @@
+// The integer formats: values in one adaptive-width integer column.
+
+#include "persist/format_x.h"
+
+#include "core/byte_buf.h"
+#include "core/handler_seq.h"
+#include "persist/format_home.h"
+#include "persist/format_walk.h"
+#include "persist/varint.h"
+
+c4_FormatX::c4_FormatX(const c4_Prop& prop, c4_HandlerSeq& owner)
+    : c4_FormatX(prop, owner, 4) {}
+
+c4_FormatX::c4_FormatX(const c4_Prop& prop, c4_HandlerSeq& owner,
+                       int itemBytes)
+    : c4_FormatHandler(prop, owner), column_(columnHome(), itemBytes) {
+  if (itemBytes == 8) column_.selectWidth(64);
+}
+
+void c4_FormatX::defineFrom(int rows, c4_VarintReader* cursor) {
+  if (cursor != nullptr) {
+    column_.readLocation(*cursor);
+    column_.setRows(rows);
+    return;
+  }
+  column_.setLocation(0, 0);
+  if (column_.itemBytes() == 8 && rows > 0 &&
+      int64_t{rows} * 8 <= c4_ColumnData::kMaxSize) {
+    // A fresh 64-bit column holds every row, so the width stays 64.
+    column_.insertBytes(0, rows * 8, true);
+  }
+  column_.setRows(rows);
+}
+
+void c4_FormatX::swapByteOrder() { column_.swapItems(); }
+
+void c4_FormatX::commitTo(c4_FormatWalk& walk) {
+  if (column_.isDirty()) column_.fitByteSize(true);
+  walk.commitColumn(column_);
+}
+
+void c4_FormatX::defineLegacy(char, c4_FormatHome& home) {
+  home.fetchOldLocation(column_);
+  column_.setRows(owner().rowCount());
+}
+
+int c4_FormatX::valueSize(int) { return column_.itemBytes(); }
+
+const void* c4_FormatX::getItem(int row, int& length) {
+  return column_.getItem(row, length);
+}
+
+void c4_FormatX::setItem(int row, const c4_ByteBuf& bytes) {
+  column_.setItem(row, bytes);
+}
+
+void c4_FormatX::insertValues(int row, const c4_ByteBuf& bytes, int count) {
+  column_.insertItems(row, bytes, count);
+}
+
+void c4_FormatX::removeValues(int row, int count) {
+  column_.removeItems(row, count);
+}
+
+void c4_FormatX::releaseMapping() { column_.releaseSegments(); }

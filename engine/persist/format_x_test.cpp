@@ -1,0 +1,161 @@
+// Tests for the integer formats (I, L, F, D and unknown letters): round
+// trips through a commit, default values, the exact bytes of a commit,
+// byte order and damaged column sizes.
+
+#include "persist/format_x.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/field_def.h"
+#include "core/handler_seq.h"
+#include "core/prop.h"
+#include "testing/datafile_image.h"
+#include "testing/format_test_storage.h"
+#include "testing/test_table.h"
+
+namespace {
+
+// Values as 8-byte patterns; 4-byte types use the low half.
+struct TypeCase {
+  char type;
+  std::vector<c4_ByteBuf> values;
+};
+
+std::vector<TypeCase> typeCases() {
+  return {
+      {'I',
+       {intValue(0), intValue(1), intValue(15), intValue(-1), intValue(1000),
+        intValue(INT_MIN), intValue(INT_MAX)}},
+      {'L', {longValue(0), longValue(INT64_MIN), longValue(1), longValue(-7)}},
+      {'F', {floatValue(1.5f), floatValue(-0.25f), floatValue(0.0f)}},
+      {'D', {doubleValue(0.0), doubleValue(-1e300), doubleValue(3.25)}},
+  };
+}
+
+std::string hex(const c4_ByteBuf& value) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < value.size(); ++i) {
+    out += kDigits[value.data()[i] >> 4];
+    out += kDigits[value.data()[i] & 15];
+  }
+  return out;
+}
+
+std::string cell(c4_Sequence& seq, int row, const c4_Prop& prop) {
+  c4_ByteBuf value;
+  seq.readCell(row, prop.propId(), value);
+  return hex(value);
+}
+
+}  // namespace
+
+TEST(FormatXTest, EveryIntegerTypeSurvivesACommit) {
+  for (const TypeCase& c : typeCases()) {
+    const c4_Prop prop(c.type, "n");
+    FormatTestStorage storage;
+    const std::string layout = std::string("v[n:") + c.type + "]";
+    storage.setLayout(layout.c_str());
+    c4_HandlerSeq& v = storage.view("v");
+    v.resize(int(c.values.size()));
+    for (size_t i = 0; i < c.values.size(); ++i)
+      v.writeCell(int(i), prop, c.values[i]);
+    storage.commit();
+    ASSERT_TRUE(storage.lastCommitAgreed()) << c.type;
+    bool loaded = false;
+    auto copy = storage.reopen(&loaded);
+    ASSERT_TRUE(loaded) << c.type;
+    c4_HandlerSeq& w = copy->view("v");
+    ASSERT_EQ(w.rowCount(), int(c.values.size())) << c.type;
+    for (size_t i = 0; i < c.values.size(); ++i)
+      EXPECT_EQ(cell(w, int(i), prop), hex(c.values[i])) << c.type << i;
+  }
+}
+
+TEST(FormatXTest, NewColumnsHoldZerosAndWideOnesHoldEveryRow) {
+  const struct {
+    char type;
+    int valueBytes;
+    int columnBytes;  // for 5 rows
+  } cases[] = {{'I', 4, 0}, {'F', 4, 0}, {'L', 8, 40}, {'D', 8, 40}};
+  for (const auto& c : cases) {
+    c4_HandlerSeq* table = new c4_HandlerSeq();
+    table->addRef();
+    table->resize(5);
+    const c4_Prop prop(c.type, "n");
+    const std::string layout = std::string("n:") + c.type;
+    table->applyLayout(c4_FieldDef::parseRoot(layout.c_str()));
+    auto* format = dynamic_cast<c4_FormatX*>(table->handlerAt(0));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->column().columnSize(), c.columnBytes) << c.type;
+    EXPECT_EQ(table->cellSize(4, prop.propId()), c.valueBytes) << c.type;
+    EXPECT_EQ(cell(*table, 4, prop), std::string(2 * c.valueBytes, '0'));
+    table->release();
+  }
+}
+
+TEST(FormatXTest, CommitWritesTheExampleDatafileBytes) {
+  FormatTestStorage storage;
+  storage.setLayout("v[a:I]");
+  c4_HandlerSeq& v = storage.view("v");
+  v.resize(1);
+  v.writeCell(0, c4_IntProp("a"), intValue(5));
+  const std::vector<uint8_t> structure = storage.commit();
+  const std::vector<uint8_t> example = DatafileImage::example45();
+  EXPECT_EQ(structure,
+            std::vector<uint8_t>(example.begin() + 18, example.begin() + 29));
+  const std::vector<uint8_t>& image = storage.home().bytes();
+  ASSERT_GE(image.size(), 18u);
+  EXPECT_EQ(std::vector<uint8_t>(image.begin() + 8, image.begin() + 18),
+            std::vector<uint8_t>(example.begin() + 8, example.begin() + 18));
+}
+
+TEST(FormatXTest, SwapByteOrderReversesWideItems) {
+  c4_HandlerSeq* table = new c4_HandlerSeq(c4_FieldDef::parseRoot("n:I"));
+  table->addRef();
+  const c4_IntProp n("n");
+  table->resize(2);
+  table->writeCell(0, n, intValue(0x1234));
+  table->writeCell(1, n, intValue(-2));
+  table->swapAllByteOrder();
+  EXPECT_EQ(readInt(*table, 0, n), 0x3412);
+  EXPECT_EQ(readInt(*table, 1, n), -257);  // 0xFFFE becomes 0xFEFF
+  table->release();
+}
+
+TEST(FormatXTest, ColumnSizeWithoutAValidWidthReadsAsZeros) {
+  // Rows and byte sizes for which no width exists, and one the table maps
+  // to width 0.
+  const struct {
+    char type;
+    int rows;
+    int bytes;
+  } cases[] = {{'I', 3, 7}, {'I', 2, 6}, {'L', 1, 4}, {'D', 3, 12}};
+  std::vector<uint8_t> column(16, 0xAB);
+  for (const auto& c : cases) {
+    const std::string layout = std::string("v[n:") + c.type + "]";
+    const auto v = StructureBytes().num(0).num(c.rows).loc(c.bytes, 45).bytes();
+    std::vector<uint8_t> image = Concat(DatafileImage::example45(), column);
+    const int vAt = int(image.size());
+    FormatTestStorage damaged(Concat(image, v));
+    ASSERT_TRUE(damaged.load(StructureBytes()
+                                 .num(0)
+                                 .text(layout)
+                                 .num(1)
+                                 .loc(int(v.size()), vAt)
+                                 .bytes()));
+    c4_HandlerSeq& view = damaged.view("v");
+    ASSERT_EQ(view.rowCount(), c.rows);
+    const c4_Prop prop(c.type, "n");
+    const std::string zero(c.type == 'I' ? 8 : 16, '0');
+    for (int row = 0; row < c.rows; ++row) {
+      EXPECT_EQ(cell(view, row, prop), zero)
+          << c.type << c.rows << "/" << c.bytes;
+    }
+  }
+}

@@ -1,0 +1,220 @@
+// A storage's tie to its datafile: loading, rollback, automatic commit,
+// free space and commit (see persist.h).
+
+#include "persist/persist.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "core/column_data.h"
+#include "core/field_def.h"
+#include "core/handler_seq.h"
+#include "persist/column_location.h"
+#include "persist/end_record.h"
+#include "persist/header.h"
+#include "persist/legacy_stream.h"
+#include "persist/save_walk.h"
+#include "persist/space_map.h"
+#include "persist/strategy.h"
+#include "persist/varint.h"
+
+c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy, int mode)
+    : strategy_(strategy),
+      root_(nullptr),
+      dataEnd_(-1),
+      mode_(mode),
+      ownsStrategy_(ownsStrategy),
+      autoCommit_(false),
+      loadFailed_(false) {
+  if (mode == 1) spaceMap_ = std::make_unique<c4_SpaceMap>();
+}
+
+// The root is being destroyed and has no columns left that could refer to
+// the strategy's mapping.
+c4_Persist::~c4_Persist() {
+  if (ownsStrategy_) delete strategy_;
+}
+
+c4_HandlerSeq* c4_Persist::newRoot() {
+  c4_HandlerSeq* root = new c4_HandlerSeq(this);
+  root->defineRoot();
+  root_ = root;
+  return root;
+}
+
+// --- Column homes ---
+
+void c4_Persist::occupySpace(int position, int length) {
+  if (spaceMap_) spaceMap_->occupy(position, length);
+}
+
+int c4_Persist::lookupAside(int) { return 0; }
+
+void c4_Persist::applyAside(int, c4_ColumnData&) {}
+
+// --- Loading ---
+
+bool c4_Persist::loadRoot() {
+  if (!locateRoot()) return false;
+  return strategy_->rootLen < 0 ? loadLegacy() : loadCurrent();
+}
+
+bool c4_Persist::locateRoot() {
+  const int size = strategy_->fileSize();
+  if (size < 0 || strategy_->failure != 0) {
+    loadFailed_ = true;
+    return false;
+  }
+  const int end = strategy_->endOfData(size);
+  if (end < 0) {
+    // No datafile: a new one will be appended to what the file holds.
+    strategy_->setBase(size);
+    dataEnd_ = 0;
+    return false;
+  }
+  dataEnd_ = end - strategy_->baseOffset;
+  if (strategy_->isMapped() &&
+      int64_t(size) > int64_t(strategy_->baseOffset) + strategy_->dataSize) {
+    strategy_->resetFileMapping();
+  }
+  return true;
+}
+
+bool c4_Persist::loadCurrent() {
+  const c4_ColumnLocation location{strategy_->rootLen, strategy_->rootPos};
+  const int64_t records = 2 * c4_EndRecord::kSize;
+  if (location.position < c4_Header::kSize ||
+      !location.liesWithin(dataEnd_ - records)) {
+    keepDatafile();
+    return false;
+  }
+  if (!readStructure(location.position, location.size)) {
+    loadFailed_ = true;
+    keepDatafile();
+    return false;
+  }
+  occupySpace(location.position, location.size);
+  c4_VarintReader cursor(structureBytes_.data(), structureBytes_.size());
+  if (!root_->loadStructure(cursor, true)) {
+    keepDatafile();
+    return false;
+  }
+  return true;
+}
+
+bool c4_Persist::readStructure(int32_t position, int32_t length) {
+  uint8_t* bytes = structureBytes_.setBuffer(length);
+  const uint8_t* mapped = strategy_->mappedRange(position, length);
+  if (mapped != nullptr) {
+    std::memcpy(bytes, mapped, size_t(length));
+    return true;
+  }
+  if (strategy_->dataRead(position, bytes, length) == length) return true;
+  structureBytes_ = c4_ByteBuf();
+  return false;
+}
+
+void c4_Persist::keepDatafile() {
+  if (dataEnd_ > 1) occupySpace(1, dataEnd_ - 1);
+}
+
+// A legacy datafile has no end records: it ends where the file ends, and
+// all of it stays in use, so that commits only append.
+bool c4_Persist::loadLegacy() {
+  legacy_ = std::make_unique<c4_LegacyStream>(*strategy_, strategy_->rootPos,
+                                              dataEnd_);
+  keepDatafile();
+  fetchOldValue();  // reserved
+  const int32_t length = fetchOldValue();
+  std::string text;
+  if (length > 0 && length <= dataEnd_) {
+    text.resize(size_t(length));
+    legacy_->read(reinterpret_cast<uint8_t*>(&text[0]), length);
+  }
+  if (legacy_->failed()) return false;
+  root_->applyLayout(c4_FieldDef::parseRoot(text.c_str()));
+  root_->loadOldStructure();
+  return true;
+}
+
+int32_t c4_Persist::fetchOldValue() {
+  return legacy_ ? legacy_->fetchValue() : 0;
+}
+
+bool c4_Persist::fetchOldLocation(c4_ColumnData& column) {
+  if (!legacy_) return false;
+  const int32_t size = legacy_->fetchValue();
+  if (size == 0 && !legacy_->failed()) return true;
+  const int32_t position = size > 0 ? legacy_->fetchValue() : 0;
+  const c4_ColumnLocation location{size, position};
+  if (legacy_->failed() || !location.liesWithin(legacy_->limit())) {
+    column.setLocation(0, 0);
+    return false;
+  }
+  column.setLocation(position, size);
+  return true;
+}
+
+bool c4_Persist::legacyFailed() { return !legacy_ || legacy_->failed(); }
+
+// --- Rollback, automatic commit, free space ---
+
+bool c4_Persist::rollback(bool) {
+  c4_HandlerSeq* old = root_;
+  old->detachFromParent();
+  old->detachFromStorage(true);
+  if (spaceMap_) spaceMap_->initialize(1);
+  structureBytes_ = c4_ByteBuf();
+  legacy_.reset();
+  loadFailed_ = false;
+  strategy_->failure = 0;
+  newRoot();
+  loadRoot();
+  return strategy_->failure == 0 && !loadFailed_;
+}
+
+bool c4_Persist::autoCommit(bool flag) {
+  const bool was = autoCommit_;
+  autoCommit_ = flag;
+  return was;
+}
+
+void c4_Persist::doAutoCommit() {
+  if (autoCommit_) Commit(false);
+}
+
+int c4_Persist::freeSpace(int64_t* bytes) const {
+  return spaceMap_ ? spaceMap_->freeCounts(bytes) : -1;
+}
+
+// --- Commit ---
+
+bool c4_Persist::Commit(bool) {
+  strategy_->failure = 0;
+  if (!strategy_->isValid() || mode_ == 0 || loadFailed_) return false;
+  if (mode_ == 1) root_->detachFromStorage(false);
+  c4_SaveWalk walk(*strategy_, false, mode_, spaceMap_.get());
+  walk.commitWalk(*root_, this, structureBytes_);
+  return strategy_->failure == 0;
+}
+
+void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,
+                               int32_t dataEnd) {
+  if (map) spaceMap_ = std::move(map);
+  dataEnd_ = dataEnd;
+}
+
+// The generation on disk is the old one, or the new one when its root
+// record got written before the failure: the end is what a reader finds
+// now, when that lies between the old end and the file's end.
+void c4_Persist::commitFailed(std::unique_ptr<c4_SpaceMap> map) {
+  if (map) spaceMap_ = std::move(map);
+  const int failure = strategy_->failure;
+  const int size = strategy_->fileSize();
+  const int end = strategy_->endOfData(-1);
+  const int64_t found = int64_t(end) - strategy_->baseOffset;
+  if (end >= 0 && found >= dataEnd_ && end <= size) dataEnd_ = int32_t(found);
+  strategy_->failure = failure != 0 ? failure : -1;
+}

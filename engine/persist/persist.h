@@ -1,0 +1,137 @@
+// c4_Persist: ties the root table of a storage to the strategy of its
+// datafile and keeps what the datafile needs between operations: the open
+// mode, the free-space map (normal mode only), the bytes of the last
+// structure section, the reader of a legacy structure stream and whether
+// the storage commits itself when it is closed.
+//
+// Open modes:
+//   0  read-only: no commit into the datafile (Commit reports false)
+//   1  normal: commits reuse free space inside the datafile and rewrite
+//      the header
+//   2  extend: commits only append after the current end of the datafile
+//
+// Ownership: the root table owns its c4_Persist (c4_FormatHome) and
+// deletes it when it is destroyed; the c4_Persist deletes the strategy
+// when it owns it. Rollback detaches the current root (which then owns
+// nothing) and makes a new root that takes over.
+//
+// Loading is lazy: opening reads the end records and the structure
+// section; every other column is read on first use. A datafile whose
+// structure section cannot be read opens empty, with all its bytes marked
+// as used, so that commits only append and nothing of it is overwritten.
+// When reading fails with an I/O error, commits are refused until a
+// rollback reads the datafile successfully: committing the empty storage
+// would replace data that exists.
+
+#ifndef DORVANE_PERSIST_PERSIST_H_
+#define DORVANE_PERSIST_PERSIST_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "core/byte_buf.h"
+#include "persist/format_home.h"
+
+class c4_HandlerSeq;
+class c4_LegacyStream;
+class c4_SpaceMap;
+class c4_Stream;
+class c4_Strategy;
+
+class c4_Persist : public c4_FormatHome {
+ public:
+  c4_Persist(c4_Strategy* strategy, bool ownsStrategy, int mode);
+  ~c4_Persist() override;
+
+  // --- c4_ColumnHome and c4_FormatHome ---
+  c4_Strategy* strategy() override { return strategy_; }
+  // Marks the range as used in the free-space map (mode 1 only).
+  void occupySpace(int position, int length) override;
+  // No commit-aside log is attached: a column whose location names a
+  // difference record has no bytes in the datafile and reads as zeros.
+  int lookupAside(int id) override;
+  void applyAside(int id, c4_ColumnData& column) override;
+  c4_Persist* persist() override { return this; }
+  void doAutoCommit() override;
+  int32_t fetchOldValue() override;
+  bool fetchOldLocation(c4_ColumnData& column) override;
+  bool legacyFailed() override;
+
+  // --- The root ---
+  c4_HandlerSeq* root() const { return root_; }
+  void setRoot(c4_HandlerSeq* root) { root_ = root; }
+  // A new, empty root table for this storage (one row, layout "[]") that
+  // owns this object, made the root. The caller takes a reference.
+  c4_HandlerSeq* newRoot();
+  int mode() const { return mode_; }
+
+  // --- Loading ---
+  // Finds the datafile and loads its structure into the root. False when
+  // the storage stays empty: no datafile (the first commit then starts
+  // one after whatever the file holds), a damaged structure section, or
+  // an I/O error.
+  bool loadRoot();
+  // Replaces the root by a new one loaded from the datafile's last commit
+  // (the old root keeps its rows but no stored columns). False when the
+  // strategy reports a failure.
+  bool rollback(bool full);
+  // Turns automatic commit on or off; returns whether it was on.
+  bool autoCommit(bool flag);
+  // The number of free blocks inside the datafile and their total size,
+  // or -1 (bytes untouched) without a free-space map (modes 0 and 2).
+  int freeSpace(int64_t* bytes) const;
+  // The free-space map itself (its entries are what `dv::file space`
+  // lists), or null without one (modes 0 and 2).
+  const c4_SpaceMap* spaceMap() const { return spaceMap_.get(); }
+
+  // --- Commit ---
+  // Writes the changes since the last load or commit. True when the
+  // strategy reports no failure afterwards; false in mode 0, when the
+  // strategy is invalid, and after a load that failed with an I/O error.
+  bool Commit(bool full);
+
+  // A whole datafile image read from the stream, as the root of a storage
+  // of its own (mode 0, held in memory, owning its copy of the bytes), not
+  // yet referenced; null when the stream does not start with a header,
+  // ends early or holds no readable datafile.
+  static c4_HandlerSeq* loadFromStream(c4_Stream& stream);
+  // Writes root as a whole datafile to the stream, in the byte order of
+  // the root's datafile. The storage's own columns keep their locations.
+  // False when the stream refused bytes or a limit of the format would be
+  // broken.
+  static bool saveToStream(c4_Stream& stream, c4_HandlerSeq& root);
+
+  // --- Used by the save walk ---
+  // The length of the datafile as last found or committed, -1 before any
+  // load.
+  int32_t dataEnd() const { return dataEnd_; }
+  // A commit wrote a generation of length dataEnd; map (mode 1) records
+  // the space it uses.
+  void commitWritten(std::unique_ptr<c4_SpaceMap> map, int32_t dataEnd);
+  // A commit failed after allocating from map (mode 1), which marks the
+  // space of both generations as used. The datafile's end is read again.
+  void commitFailed(std::unique_ptr<c4_SpaceMap> map);
+
+ private:
+  // Positions the strategy on the datafile; false when there is none (the
+  // base then moves to the file's end) or on an I/O error.
+  bool locateRoot();
+  bool loadCurrent();
+  bool loadLegacy();
+  bool readStructure(int32_t position, int32_t length);
+  // Keeps every byte of a datafile that could not be read.
+  void keepDatafile();
+
+  c4_Strategy* strategy_;
+  c4_HandlerSeq* root_;  // owns this object
+  std::unique_ptr<c4_SpaceMap> spaceMap_;
+  std::unique_ptr<c4_LegacyStream> legacy_;
+  c4_ByteBuf structureBytes_;
+  int32_t dataEnd_;
+  int mode_;
+  bool ownsStrategy_;
+  bool autoCommit_;
+  bool loadFailed_;  // the last load met an I/O error
+};
+
+#endif  // DORVANE_PERSIST_PERSIST_H_

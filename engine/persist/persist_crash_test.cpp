@@ -1,0 +1,133 @@
+// Crash consistency of commits: a commit whose process stops after any
+// number of its writes leaves a file that opens as the previous
+// generation or the new one, never anything else, and that takes further
+// commits of any size. Runs every stopping point of commits in the normal and the
+// extend mode, growing and in place, on a small storage and on one of
+// several MiB (strings, bytes held out of line, subviews).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "persist/persist.h"
+#include "persist/storage_root.h"
+#include "testing/persist_dump.h"
+#include "testing/persist_probe_strategy.h"
+#include "testing/persist_sample.h"
+#include "testing/scratch_file.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+struct CrashCase {
+  const char* name;
+  PersistSample sample;
+  int mode;
+  bool inPlace;  // the commit under test keeps the file's length
+};
+
+std::string describe(const CrashCase& c, int step) {
+  return std::string(c.name) + ", mode " + std::to_string(c.mode) +
+         ", step " + std::to_string(step);
+}
+
+const int kMostSteps = 8;
+
+class PersistCrashTest : public ::testing::TestWithParam<CrashCase> {
+ protected:
+  // Fills a storage and commits steps until the next one is a commit of
+  // the kind under test; returns that step and leaves the file before it.
+  int prepare(const CrashCase& c) {
+    {
+      c4_StorageRoot db(file_.path(), c.mode);
+      FillSample(db, c.sample);
+      EXPECT_TRUE(db.commit());
+    }
+    for (int step = 1; step <= kMostSteps; ++step) {
+      const Bytes before = file_.read();
+      commitStep(c, step, -1);
+      if ((file_.read().size() == before.size()) == c.inPlace) {
+        file_.write(before);
+        return step;
+      }
+    }
+    return 0;
+  }
+
+  // Opens the file, applies the step and commits, with writes after the
+  // first dropAfter dropped (-1: none); returns the number of writes.
+  int commitStep(const CrashCase& c, int step, int dropAfter) {
+    PersistProbeStrategy* probe = new PersistProbeStrategy;
+    probe->dataOpen(file_.path(), c.mode);
+    probe->dropAfterWrites = dropAfter;
+    c4_StorageRoot db(probe, true, c.mode);
+    ChangeSample(db, c.sample, step);
+    db.commit();
+    return probe->writes;
+  }
+
+  // Two small commits, each smaller than the step: they must not leave
+  // their end records before what a stopped commit left in the file.
+  std::string touchTwice(const CrashCase& c) {
+    for (int n = 1; n <= 2; ++n) {
+      c4_StorageRoot db(file_.path(), c.mode);
+      TouchSample(db, n);
+      EXPECT_TRUE(db.commit());
+    }
+    return DumpFile(file_.path());
+  }
+
+  ScratchFile file_;
+};
+
+TEST_P(PersistCrashTest, EveryStoppingPointLeavesAGeneration) {
+  const CrashCase& c = GetParam();
+  const int step = prepare(c);
+  ASSERT_GT(step, 0) << "no commit of this kind";
+  const Bytes before = file_.read();
+  const std::string previous = DumpFile(file_.path());
+  const std::string previousTouched = touchTwice(c);
+  file_.write(before);
+  const int writes = commitStep(c, step, -1);
+  const std::string next = DumpFile(file_.path());
+  ASSERT_NE(previous, next);
+  const std::string nextTouched = touchTwice(c);
+
+  bool switched = false;
+  for (int k = 0; k < writes; ++k) {
+    SCOPED_TRACE(describe(c, step) + ", writes done " + std::to_string(k));
+    file_.write(before);
+    commitStep(c, step, k);
+    const std::string found = DumpFile(file_.path());
+    ASSERT_TRUE(found == previous || found == next);
+    // Once the new generation is current, it stays so.
+    if (switched) {
+      ASSERT_EQ(found, next);
+    }
+    switched = found == next;
+    // Whatever the crash left takes further commits.
+    ASSERT_EQ(touchTwice(c), found == next ? nextTouched : previousTouched);
+  }
+}
+
+const PersistSample kSmall = {12, 4, 12000};  // three memos
+const PersistSample kLarge = {60, 20, 1000000};  // three memos, 3 MB
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, PersistCrashTest,
+    ::testing::Values(CrashCase{"small", kSmall, 1, false},
+                      CrashCase{"small", kSmall, 1, true},
+                      CrashCase{"small", kSmall, 2, false},
+                      CrashCase{"large", kLarge, 1, false},
+                      CrashCase{"large", kLarge, 1, true},
+                      CrashCase{"large", kLarge, 2, false}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) {
+      const CrashCase& c = info.param;
+      return std::string(c.name) + "Mode" + std::to_string(c.mode) +
+             (c.inPlace ? "InPlace" : "Growing");
+    });
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Storages: opening, views and layout, commit and rollback, streams (see
+// storage_root.h).
+
+#include "persist/storage_root.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/field_def.h"
+#include "core/handler_seq.h"
+#include "core/prop.h"
+#include "persist/file_strategy.h"
+#include "persist/persist.h"
+#include "persist/strategy.h"
+
+namespace {
+
+// The top-level field of root named name (ignoring case), or null.
+const c4_FieldDef* topField(const c4_HandlerSeq& root, const c4_Str& name) {
+  for (int i = 0; i < root.fieldCount(); ++i) {
+    const c4_FieldDef* field = root.fieldAt(i);
+    if (field->fieldName().compareNoCase(name.text()) == 0) return field;
+  }
+  return nullptr;
+}
+
+void appendField(std::string& out, const c4_Str& text) {
+  if (!out.empty()) out += ',';
+  out.append(text.text(), size_t(text.length()));
+}
+
+}  // namespace
+
+c4_StorageRoot::c4_StorageRoot()
+    : c4_ViewHandle(makeRoot(new c4_Strategy, true, 0)) {}
+
+c4_StorageRoot::c4_StorageRoot(c4_Strategy* strategy, bool owned, int mode)
+    : c4_ViewHandle(makeRoot(strategy, owned, mode)) {
+  if (strategy->isValid()) persist()->loadRoot();
+}
+
+c4_StorageRoot::c4_StorageRoot(const char* path, int mode)
+    : c4_ViewHandle(openFile(path, mode)) {
+  if (strategy()->isValid()) persist()->loadRoot();
+}
+
+c4_StorageRoot::c4_StorageRoot(const c4_ViewHandle& view)
+    : c4_ViewHandle(rootOf(view)) {}
+
+c4_HandlerSeq* c4_StorageRoot::makeRoot(c4_Strategy* strategy, bool owned,
+                                        int mode) {
+  c4_Persist* persist = new c4_Persist(strategy, owned, mode);
+  return persist->newRoot();
+}
+
+c4_HandlerSeq* c4_StorageRoot::openFile(const char* path, int mode) {
+  c4_FileStrategy* strategy = new c4_FileStrategy();
+  strategy->dataOpen(path, mode);
+  return makeRoot(strategy, true, mode);
+}
+
+c4_HandlerSeq* c4_StorageRoot::rootOf(const c4_ViewHandle& view) {
+  c4_HandlerSeq* seq = dynamic_cast<c4_HandlerSeq*>(view.sequence());
+  if (seq != nullptr && seq->isRoot() && seq->persistence() != nullptr) {
+    return seq;
+  }
+  return makeRoot(new c4_Strategy, true, 0);
+}
+
+c4_HandlerSeq& c4_StorageRoot::root() const {
+  return *static_cast<c4_HandlerSeq*>(sequence());
+}
+
+c4_Persist* c4_StorageRoot::persist() const { return root().persistence(); }
+
+c4_Strategy* c4_StorageRoot::strategy() const {
+  c4_Persist* p = persist();
+  return p != nullptr ? p->strategy() : nullptr;
+}
+
+// --- Views and layout ---
+
+c4_Str c4_StorageRoot::description(const char* name) const {
+  c4_Sequence* seq =
+      name == nullptr || *name == 0 ? &root() : view(name).sequence();
+  const char* text = seq->structureText();
+  return text != nullptr ? c4_Str(text) : c4_Str();
+}
+
+void c4_StorageRoot::setStructure(const char* text) {
+  if (description() == text) return;
+  root().applyLayout(c4_FieldDef::parseRoot(text));
+}
+
+c4_ViewHandle c4_StorageRoot::view(const char* name) const {
+  c4_HandlerSeq& seq = root();
+  const int column = seq.ensureColumn(c4_ViewProp(name));
+  return c4_ViewHandle(column >= 0 ? seq.subviewAt(column, 0) : nullptr);
+}
+
+c4_ViewHandle c4_StorageRoot::getAs(const char* text) {
+  const char* bracket = std::strchr(text, '[');
+  if (bracket != nullptr) {
+    const c4_Str name(text, int(bracket - text));
+    const c4_FieldDef* existing = topField(root(), name);
+    if (existing != nullptr && existing->isSubview() &&
+        ("[" + existing->childrenText() + "]").compareNoCase(bracket) == 0) {
+      return view(name.text());
+    }
+  }
+  const char* cursor = text;
+  const c4_FieldDef field(cursor, nullptr);
+  std::string layout;
+  bool replaced = false;
+  for (int i = 0; i < root().fieldCount(); ++i) {
+    const c4_FieldDef* old = root().fieldAt(i);
+    if (old->fieldName().compareNoCase(field.fieldName().text()) != 0) {
+      appendField(layout, old->toText(false));
+    } else if (field.isSubview()) {
+      appendField(layout, field.toText(false));
+      replaced = true;
+    }
+  }
+  if (field.isSubview() && !replaced) appendField(layout, field.toText(false));
+  setStructure(layout.c_str());
+  return field.isSubview() ? view(field.fieldName().text()) : c4_ViewHandle();
+}
+
+// --- Commit, rollback, streams ---
+
+bool c4_StorageRoot::commit(bool full) {
+  c4_Persist* p = persist();
+  return p != nullptr && p->strategy()->isValid() && p->Commit(full);
+}
+
+bool c4_StorageRoot::rollback(bool full) {
+  c4_Persist* p = persist();
+  if (p == nullptr || !p->strategy()->isValid()) return false;
+  const bool ok = p->rollback(full);
+  c4_ViewHandle::operator=(c4_ViewHandle(p->root()));
+  return ok;
+}
+
+bool c4_StorageRoot::autoCommit(bool flag) {
+  c4_Persist* p = persist();
+  return p != nullptr && p->autoCommit(flag);
+}
+
+bool c4_StorageRoot::loadFrom(c4_Stream& stream) {
+  c4_HandlerSeq* loaded = c4_Persist::loadFromStream(stream);
+  if (loaded == nullptr) return false;
+  const c4_ViewHandle holder(loaded);
+  const char* text = loaded->structureText();
+  const c4_Str layout(text != nullptr ? text : "");
+  c4_HandlerSeq& seq = root();
+  seq.resize(0);
+  setStructure(layout.text());
+  seq.insertRowsAt(0, c4_RowCursor(loaded, 0), 1);
+  return true;
+}
+
+bool c4_StorageRoot::saveTo(c4_Stream& stream) const {
+  return c4_Persist::saveToStream(stream, root());
+}
+
+int c4_StorageRoot::freeSpace(int64_t* bytes) const {
+  c4_Persist* p = persist();
+  return p != nullptr ? p->freeSpace(bytes) : -1;
+}

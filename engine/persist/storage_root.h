@@ -1,0 +1,91 @@
+// c4_StorageRoot: a storage, i.e. a view on the root table of a datafile.
+// The root has exactly one row; every top-level view of the storage is a
+// subview property (type V) of that row.
+//
+//   c4_StorageRoot db("people.dvf", 1);           // open or create
+//   c4_ViewHandle people = db.getAs("people[name:S,age:I]");
+//   ... change rows ...
+//   db.commit();                                   // or db.rollback()
+//
+// Storages come in three kinds: on a file (opened by path in mode 0, 1
+// or 2, see persist.h), on a strategy given by the caller, and in memory
+// (no file, nothing can be committed). A file that holds no datafile
+// opens empty; its first commit appends a datafile to it.
+//
+// The object has no state of its own: copies are handles on the same
+// storage, and the storage lives as long as some handle or view holds its
+// root. A rollback replaces the root: views taken from the old root no
+// longer belong to the storage (they keep their rows, without stored
+// columns). Destroying the last holder of the root commits first when
+// automatic commit is on.
+
+#ifndef DORVANE_PERSIST_STORAGE_ROOT_H_
+#define DORVANE_PERSIST_STORAGE_ROOT_H_
+
+#include <cstdint>
+
+#include "core/str.h"
+#include "core/view_handle.h"
+
+class c4_HandlerSeq;
+class c4_Persist;
+class c4_Stream;
+class c4_Strategy;
+
+class c4_StorageRoot : public c4_ViewHandle {
+ public:
+  // An in-memory storage: nothing is loaded and nothing can be committed.
+  c4_StorageRoot();
+  // A storage on strategy (deleted with the storage when owned), loaded
+  // from the datafile the strategy holds.
+  c4_StorageRoot(c4_Strategy* strategy, bool owned, int mode);
+  // A storage on the file at path. A missing file opened in mode 0 gives
+  // an empty storage that cannot commit; in modes 1 and 2 it is created.
+  c4_StorageRoot(const char* path, int mode);
+  // The storage view belongs to, when view is a storage's root; otherwise
+  // a new in-memory storage.
+  explicit c4_StorageRoot(const c4_ViewHandle& view);
+
+  c4_Strategy* strategy() const;
+  c4_Persist* persist() const;
+
+  // The root's structure description without the enclosing brackets, for
+  // example "people[name:S,age:I],tags[tag:S]"; with a name, the field
+  // list of that top-level view.
+  c4_Str description(const char* name = nullptr) const;
+  // Restructures the storage to the field list (no enclosing brackets).
+  void setStructure(const char* text);
+  // The top-level view name (added to the root's columns, without changing
+  // the description, when missing); an empty view when the name belongs to
+  // a column that is not a view.
+  c4_ViewHandle view(const char* name) const;
+  // "name[fields]" defines or redefines the top-level view name and
+  // returns it (an unchanged definition, in any letter case, changes
+  // nothing); a bare "name" drops that view and returns an empty view.
+  c4_ViewHandle getAs(const char* text);
+
+  // False when the strategy is not valid; otherwise c4_Persist::Commit.
+  bool commit(bool full = false);
+  // Reloads the last committed state; this handle moves to the new root.
+  // False when the strategy is not valid or the reload failed.
+  bool rollback(bool full = false);
+  // Turns automatic commit on or off; returns whether it was on.
+  bool autoCommit(bool flag = true);
+  // Replaces the storage's content by a copy of the datafile the stream
+  // holds. False (nothing changed) when nothing could be loaded.
+  bool loadFrom(c4_Stream& stream);
+  // Writes the storage as a whole datafile to the stream.
+  bool saveTo(c4_Stream& stream) const;
+  // The number of free blocks inside the datafile and (in *bytes) their
+  // total size; -1 without a free-space map (modes 0 and 2).
+  int freeSpace(int64_t* bytes = nullptr) const;
+
+ private:
+  // A new root table with its c4_Persist, not yet loaded.
+  static c4_HandlerSeq* makeRoot(c4_Strategy* strategy, bool owned, int mode);
+  static c4_HandlerSeq* openFile(const char* path, int mode);
+  static c4_HandlerSeq* rootOf(const c4_ViewHandle& view);
+  c4_HandlerSeq& root() const;
+};
+
+#endif  // DORVANE_PERSIST_STORAGE_ROOT_H_

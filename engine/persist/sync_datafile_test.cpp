@@ -1,0 +1,53 @@
+// Tests of durable flushing: a file is flushed and synced, a descriptor
+// that cannot be synced reports a failure, and strategies without a file
+// only flush.
+
+#include "persist/sync_datafile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "persist/file_strategy.h"
+#include "testing/image_strategy.h"
+#include "testing/scratch_file.h"
+
+namespace {
+
+TEST(SyncDatafileTest, FlushedBytesReachTheFile) {
+  ScratchFile scratch;
+  c4_FileStrategy strategy;
+  ASSERT_TRUE(strategy.dataOpen(scratch.path(), 1));
+  const uint8_t bytes[3] = {1, 2, 3};
+  strategy.dataWrite(0, bytes, 3);
+  c4_SyncDatafile(strategy);
+  EXPECT_EQ(strategy.failure, 0);
+  EXPECT_EQ(scratch.read(), std::vector<uint8_t>({1, 2, 3}));
+}
+
+TEST(SyncDatafileTest, ADescriptorThatCannotBeSyncedIsAFailure) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE* file = fdopen(fds[1], "wb");
+  ASSERT_NE(file, nullptr);
+  {
+    c4_FileStrategy strategy(file);
+    c4_SyncDatafile(strategy);
+    EXPECT_NE(strategy.failure, 0);
+  }
+  std::fclose(file);
+  close(fds[0]);
+}
+
+TEST(SyncDatafileTest, StrategiesWithoutAFileOnlyFlush) {
+  ImageStrategy image({});
+  c4_SyncDatafile(image);
+  EXPECT_EQ(image.failure, 0);
+  c4_FileStrategy closed;
+  c4_SyncDatafile(closed);
+  EXPECT_EQ(closed.failure, 0);
+}
+
+}  // namespace

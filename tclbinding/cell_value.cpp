@@ -1,0 +1,99 @@
+// Cell values by type; see cell_value.h.
+
+#include "tclbinding/cell_value.h"
+
+#include "core/byte_buf.h"
+#include "core/cell_ref.h"
+#include "core/view_handle.h"
+
+const char* const kDvUnsupportedType = "unsupported property type";
+
+namespace {
+
+bool IsReadable(char type) {
+  switch (type) {
+    case 'I': case 'L': case 'F': case 'D': case 'S': case 'B': case 'V':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Tcl_Obj* DvGetValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj) {
+  if (!IsReadable(prop.typeCode())) return nullptr;
+  if (obj == nullptr) obj = Tcl_NewObj();
+  c4_CellRef cell(row, prop);
+  switch (prop.typeCode()) {
+    case 'I':
+      Tcl_SetLongObj(obj, cell.asInt());
+      break;
+    case 'L':
+      Tcl_SetWideIntObj(obj, static_cast<Tcl_WideInt>(cell.asLong()));
+      break;
+    case 'F':
+      Tcl_SetDoubleObj(obj, cell.asFloat());
+      break;
+    case 'D':
+      Tcl_SetDoubleObj(obj, cell.asDouble());
+      break;
+    case 'S':
+      Tcl_SetStringObj(obj, cell.asText(), -1);
+      break;
+    case 'B': {
+      c4_ByteBuf bytes = cell.asBytes();
+      Tcl_SetByteArrayObj(obj, bytes.data(), bytes.size());
+      break;
+    }
+    case 'V':
+      Tcl_SetIntObj(obj, cell.asView().rowCount());
+      break;
+  }
+  return obj;
+}
+
+int DvSetValue(Tcl_Interp* interp, const c4_RowCursor& row, const c4_Prop& prop,
+               Tcl_Obj* obj) {
+  c4_CellRef cell(row, prop);
+  switch (prop.typeCode()) {
+    case 'I': {
+      long value = 0;
+      if (Tcl_GetLongFromObj(interp, obj, &value) != TCL_OK) return TCL_ERROR;
+      cell.setInt(static_cast<int32_t>(value));
+      return TCL_OK;
+    }
+    case 'L': {
+      Tcl_WideInt value = 0;
+      if (Tcl_GetWideIntFromObj(interp, obj, &value) != TCL_OK) return TCL_ERROR;
+      cell.setLong(static_cast<int64_t>(value));
+      return TCL_OK;
+    }
+    case 'F':
+    case 'D': {
+      double value = 0;
+      if (Tcl_GetDoubleFromObj(interp, obj, &value) != TCL_OK) return TCL_ERROR;
+      if (prop.typeCode() == 'F') {
+        cell.setFloat(value);
+      } else {
+        cell.setDouble(value);
+      }
+      return TCL_OK;
+    }
+    case 'S': {
+      int length = 0;
+      const char* text = Tcl_GetStringFromObj(obj, &length);
+      cell.write(c4_ByteBuf(text, length + 1));
+      return TCL_OK;
+    }
+    case 'B': {
+      int length = 0;
+      const unsigned char* bytes = Tcl_GetByteArrayFromObj(obj, &length);
+      cell.write(c4_ByteBuf(bytes, length));
+      return TCL_OK;
+    }
+    default:
+      Tcl_SetResult(interp, const_cast<char*>(kDvUnsupportedType), TCL_STATIC);
+      return TCL_ERROR;
+  }
+}

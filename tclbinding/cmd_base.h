@@ -1,0 +1,102 @@
+// DvCmdBase: what every command object of the binding shares: the
+// interpreter, the first error recorded during a command (fail), wrappers
+// around Tcl's conversions that record their failures the same way, and
+// the conversion of arguments into views, rows, properties and values.
+//
+// The error protocol: a command calls conversions and fail() freely and
+// checks error() before using a result; the first failure wins, later ones
+// change neither the message nor the code. A command returns error(), or
+// TCL_OK with its result set.
+
+#ifndef RIZERIZU_TCLBINDING_CMD_BASE_H
+#define RIZERIZU_TCLBINDING_CMD_BASE_H
+
+#include <tcl.h>
+
+#include "core/prop.h"
+#include "core/row_cursor.h"
+#include "core/view_handle.h"
+
+class DvPath;
+class DvWorkspace;
+
+// The message for a change of the row count of a storage's root view.
+extern const char* const kDvFixedRootRow;
+
+// How asRowRef checks the row of a cursor against its view.
+enum class DvRowMode {
+  kExistingRow,  // the row must exist
+  kLimitRow,     // the row may be one past the end
+  kExtendRow,    // the view grows to hold the row
+  kNoCheck,
+};
+
+// A row of a view. The handle keeps the view alive for as long as the
+// command works on the row.
+struct DvRowRef {
+  c4_ViewHandle view;
+  int index = -1;
+
+  c4_RowCursor cursor() const { return view.row(index); }
+};
+
+class DvCmdBase {
+ public:
+  DvCmdBase(Tcl_Interp* interp, DvWorkspace* workspace);
+  virtual ~DvCmdBase() = default;
+  DvCmdBase(const DvCmdBase&) = delete;
+  DvCmdBase& operator=(const DvCmdBase&) = delete;
+
+  Tcl_Interp* interp() const { return interp_; }
+  DvWorkspace* workspace() const { return workspace_; }
+
+ protected:
+  // Records an error unless one is recorded: the message (if given)
+  // becomes the interpreter result. Returns the recorded code.
+  int fail(const char* message = nullptr, int code = TCL_ERROR);
+  int error() const { return error_; }
+  void setError(int code) { error_ = code; }
+
+  // Tcl conversions: nothing happens once an error is recorded; a failure
+  // records Tcl's code with Tcl's message as the result.
+  int getInt(Tcl_Obj* obj);
+  long getLong(Tcl_Obj* obj);
+  double getDouble(Tcl_Obj* obj);
+  bool getBoolean(Tcl_Obj* obj);
+  long exprLong(Tcl_Obj* obj);
+  // Index in the null-terminated table (table name "option"), or -1.
+  int getIndex(Tcl_Obj* obj, const char* const* table);
+  // Number of list elements, or -1.
+  int listLength(Tcl_Obj* obj);
+  // Appends obj to list; a null obj records an error without a message.
+  void listAppend(Tcl_Obj* list, Tcl_Obj* obj);
+
+  // Converts obj to a cursor and returns its path (held by obj).
+  DvPath* asPath(Tcl_Obj* obj);
+  // The view of obj's path.
+  c4_ViewHandle asView(Tcl_Obj* obj);
+  // Converts obj to a cursor, drops its string form and sets its row
+  // index. obj must not be shared.
+  void changeIndex(Tcl_Obj* obj, int index);
+  // The row obj names, checked by mode. The row is returned in every case;
+  // callers look at error() before using it.
+  DvRowRef asRowRef(Tcl_Obj* obj, DvRowMode mode);
+  // The property a word names in a view.
+  c4_Prop asProperty(Tcl_Obj* obj, const c4_ViewHandle& view);
+
+  // The cell's value as a new object, or null (recording an error) for a
+  // type that cannot be read.
+  Tcl_Obj* getValue(const c4_RowCursor& row, const c4_Prop& prop);
+  // Stores a value, recording a conversion error.
+  void setValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj);
+  // Sets property/value pairs from objv[0..count) while two words remain;
+  // the first failing pair stops the rest.
+  void setValues(const DvRowRef& row, int count, Tcl_Obj* const* objv);
+
+ private:
+  Tcl_Interp* interp_;
+  DvWorkspace* workspace_;
+  int error_;
+};
+
+#endif

@@ -1,0 +1,200 @@
+// dv::file: opening, listing, committing, rolling back and closing
+// storages under tags, and where a datafile in a file ends.
+//
+//   dv::file open                         tag and file name of each storage
+//   dv::file open tag ?file? ?flag ...?   flags -readonly -extend -nocommit
+//                                         -shared, read from the end
+//   dv::file end file                     where the datafile in file ends
+//   dv::file close|commit|rollback|views|autocommit|space tag ...
+//
+// Every option but open and end finds its storage by the first path word
+// of the third word, so "dv::file close db.people" closes db. Options that
+// change a storage return the third word itself. The options load, save
+// and aside hold their places in the option table but are not available.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/sequence.h"
+#include "persist/file_strategy.h"
+#include "persist/persist.h"
+#include "persist/space_map.h"
+#include "persist/storage_root.h"
+#include "tclbinding/dv_tcl.h"
+#include "tclbinding/path_words.h"
+
+namespace {
+
+const char* const kFileOptions[] = {"open", "end", "close", "commit",
+                                    "rollback", "load", "save", "views",
+                                    "aside", "autocommit", "space", nullptr};
+enum FileOption {
+  kOpen, kEnd, kClose, kCommit, kRollback, kLoad, kSave, kViews, kAside,
+  kAutocommit, kSpace
+};
+
+const char* const kOpenFlags[] = {"-readonly", "-extend", "-nocommit",
+                                  "-shared", nullptr};
+enum OpenFlag { kReadOnly, kExtend, kNoCommit, kShared };
+
+// A Tcl text in the system's encoding.
+c4_Str ToSystem(Tcl_Obj* obj) {
+  int length = 0;
+  const char* text = Tcl_GetStringFromObj(obj, &length);
+  Tcl_DString converted;
+  Tcl_UtfToExternalDString(nullptr, text, length, &converted);
+  c4_Str result(Tcl_DStringValue(&converted), Tcl_DStringLength(&converted));
+  Tcl_DStringFree(&converted);
+  return result;
+}
+
+Tcl_Obj* FromSystem(const c4_Str& text) {
+  Tcl_DString converted;
+  Tcl_ExternalToUtfDString(nullptr, text.text(), text.length(), &converted);
+  Tcl_Obj* result = Tcl_NewStringObj(Tcl_DStringValue(&converted),
+                                     Tcl_DStringLength(&converted));
+  Tcl_DStringFree(&converted);
+  return result;
+}
+
+// In-memory storages have a strategy that holds nothing.
+bool HasFile(const c4_StorageRoot& storage) {
+  return storage.strategy() != nullptr && storage.strategy()->isValid();
+}
+
+bool IsExactly(Tcl_Obj* obj, const char* word) {
+  return std::strcmp(Tcl_GetString(obj), word) == 0;
+}
+
+}  // namespace
+
+int DvTcl::FileCmd() {
+  int option = getIndex(objv_[1], kFileOptions);
+  if (error() != TCL_OK) return error();
+  if (option == kOpen && objc_ == 2) return fileListing();
+  if (objc_ < 3) return usageError();
+  if (option == kEnd) return fileEnd();
+
+  int length = 0;
+  const char* text = Tcl_GetStringFromObj(objv_[2], &length);
+  DvWorkspace::Item* item = workspace()->findItem(DvTagWord(text, length));
+  if (option == kOpen) return fileOpen(item);
+  if (item == nullptr) return fail("no storage with this name");
+
+  c4_StorageRoot& storage = item->storage();
+  bool full = objc_ > 3 && IsExactly(objv_[3], "-full");
+  switch (option) {
+    case kClose:
+      // The workspace's own storage holds the temporary rows.
+      if (item->slot() == 0) return fail("cannot close temporary dataset");
+      workspace()->closeItem(item);
+      break;
+    case kCommit:
+      if (!HasFile(storage))
+        return fail("cannot commit temporary dataset");
+      item->refreshPaths();
+      if (!storage.commit(full)) return fail("I/O error during commit");
+      break;
+    case kRollback:
+      if (!HasFile(storage))
+        return fail("cannot rollback temporary dataset");
+      item->refreshPaths();
+      storage.rollback(full);
+      break;
+    case kViews: {
+      Tcl_Obj* names = Tcl_NewObj();
+      for (int i = 0; i < storage.propertyCount(); ++i) {
+        Tcl_ListObjAppendElement(
+            nullptr, names,
+            Tcl_NewStringObj(storage.nthProperty(i).propName().text(), -1));
+      }
+      Tcl_SetObjResult(interp(), names);
+      return TCL_OK;
+    }
+    case kAutocommit:
+      if (objc_ != 3) return fail("dv::file autocommit: too many args");
+      storage.autoCommit(true);
+      break;
+    case kSpace:
+      return fileSpace(item);
+    case kLoad:
+      return fail("dv::file load is not implemented");
+    case kSave:
+      return fail("dv::file save is not implemented");
+    case kAside:
+      return fail("dv::file aside is not implemented");
+  }
+  Tcl_SetObjResult(interp(), objv_[2]);
+  return TCL_OK;
+}
+
+int DvTcl::fileListing() {
+  Tcl_Obj* list = Tcl_NewObj();
+  for (int slot = 1; slot < workspace()->itemCount(); ++slot) {
+    DvWorkspace::Item* item = workspace()->nthItem(slot);
+    if (item == nullptr) continue;
+    Tcl_ListObjAppendElement(nullptr, list,
+                             Tcl_NewStringObj(item->tag().text(), item->tag().length()));
+    Tcl_ListObjAppendElement(nullptr, list, FromSystem(item->fileName()));
+  }
+  Tcl_SetObjResult(interp(), list);
+  return TCL_OK;
+}
+
+// Only the end scan runs: the file is neither opened as a storage nor
+// changed.
+int DvTcl::fileEnd() {
+  c4_FileStrategy strategy;
+  strategy.dataOpen(ToSystem(objv_[2]).text(), 0);
+  if (!strategy.isValid()) return fail("no such file");
+  int end = strategy.endOfData(-1);
+  if (end < 0) return fail("not a Dorvane datafile");
+  Tcl_SetObjResult(interp(), Tcl_NewIntObj(end));
+  return TCL_OK;
+}
+
+// Flags are taken from the end while more than two words remain and the
+// last one begins with "-"; the tag is the whole third word and the file
+// name the fourth, when there is one.
+int DvTcl::fileOpen(DvWorkspace::Item* item) {
+  if (item != nullptr) return fail("file already open");
+  int mode = 1;
+  bool autoCommit = true;
+  bool shared = false;
+  int words = objc_;
+  while (words > 2 && Tcl_GetString(objv_[words - 1])[0] == '-') {
+    switch (getIndex(objv_[--words], kOpenFlags)) {
+      case kReadOnly: mode = 0; break;
+      case kExtend: mode = 2; break;
+      case kNoCommit: autoCommit = false; break;
+      case kShared: shared = true; break;
+      default: return error();
+    }
+  }
+  int tagLength = 0;
+  const char* tag = Tcl_GetStringFromObj(objv_[2], &tagLength);
+  c4_Str fileName = words >= 4 ? ToSystem(objv_[3]) : c4_Str();
+  DvWorkspace::Item* opened =
+      workspace()->addItem(c4_Str(tag, tagLength), fileName, mode, shared);
+  if (opened == nullptr) return fail("file open failed");
+  if (!fileName.isEmpty() && mode != 0 && autoCommit)
+    opened->storage().autoCommit(true);
+  Tcl_SetObjResult(interp(), objv_[2]);
+  return TCL_OK;
+}
+
+// The free-space map without its first pair's start and its last pair's
+// end: 0, the start and end of each free block, then the allocation limit.
+int DvTcl::fileSpace(DvWorkspace::Item* item) {
+  c4_Sequence* root = item->storage().sequence();
+  c4_Persist* persist = root != nullptr ? root->persistence() : nullptr;
+  const c4_SpaceMap* map = persist != nullptr ? persist->spaceMap() : nullptr;
+  if (map == nullptr) return fail("storage is not persistent");
+  const std::vector<int32_t>& entries = map->entries();
+  Tcl_Obj* list = Tcl_NewObj();
+  for (size_t i = 1; i + 1 < entries.size(); ++i)
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj(entries[i]));
+  Tcl_SetObjResult(interp(), list);
+  return TCL_OK;
+}
