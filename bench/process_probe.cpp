@@ -13,11 +13,11 @@ int64_t procField(const char* file, const char* key) {
   FILE* in = std::fopen(file, "r");
   if (!in) return 0;
   char line[256];
-  int64_t value = 0;
+  long long value = 0;
   const size_t keyLength = std::strlen(key);
   while (std::fgets(line, sizeof line, in)) {
     if (std::strncmp(line, key, keyLength) == 0) {
-      std::sscanf(line + keyLength, "%lld", reinterpret_cast<long long*>(&value));
+      std::sscanf(line + keyLength, "%lld", &value);
       break;
     }
   }

@@ -110,7 +110,8 @@ class c4_HandlerSeq : public c4_Sequence {
   void applyLayout(std::unique_ptr<c4_FieldDef> layout);
   // Restructures to a layout owned elsewhere (a field of the parent's
   // layout), or, with dropLayout, strips the layout from this table and
-  // every subview below it. Used on subviews.
+  // every subview below it. Used on subviews. Stored subviews are built
+  // first, so that their columns are read in the order they were stored.
   void applyLayout(const c4_FieldDef* layout, bool dropLayout);
 
   // --- Loading from a datafile ---
@@ -133,7 +134,10 @@ class c4_HandlerSeq : public c4_Sequence {
   void detachFromParent();
   // Removes stored columns, from the last to the first, throughout the
   // tree of subviews: all of them when full is set (the home is then
-  // forgotten too), else only those beyond the described ones.
+  // forgotten too), else only those beyond the described ones. The partial
+  // form runs before a commit and first builds every stored subview, so
+  // that all columns of the storage are registered as used before the
+  // commit allocates space.
   void detachFromStorage(bool full);
   // Makes a subview now held by another table (exchangeRows) refer to it.
   void setParent(c4_HandlerSeq* parent) { parent_ = parent; }

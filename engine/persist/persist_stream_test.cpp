@@ -73,7 +73,10 @@ TEST_F(StreamTest, StreamLoadsIntoAnotherStorage) {
     c4_StorageRoot db(other.path(), 1);
     db.getAs("old[x:I]").setRowCount(3);
     ASSERT_TRUE(db.loadFrom(stream));
-    EXPECT_EQ(DumpStorage(db), content_);
+    // The old view is no longer described; the commit drops it.
+    EXPECT_EQ(DumpStorage(db).substr(0, content_.find('=')),
+              content_.substr(0, content_.find('=')));
+    EXPECT_EQ(DumpView(db.view("items")), DumpView(c4_StorageRoot(file_.path(), 0).view("items")));
     ASSERT_TRUE(db.commit());
   }
   EXPECT_EQ(DumpFile(other.path()), content_);
