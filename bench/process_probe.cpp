@@ -2,6 +2,8 @@
 
 #include "process_probe.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +27,13 @@ int64_t procField(const char* file, const char* key) {
   return value;
 }
 
+// Nanoseconds the process has run on a processor, or 0.
+int64_t cpuNanoseconds() {
+  timespec now;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return 0;
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void resetPeakRss() {
   FILE* out = std::fopen("/proc/self/clear_refs", "w");
   if (!out) return;
@@ -38,11 +47,13 @@ void ProcessProbe::start() {
   resetPeakRss();
   rssStartKb_ = static_cast<long>(procField("/proc/self/status", "VmRSS:"));
   writtenStart_ = procField("/proc/self/io", "wchar:");
+  cpuStartNs_ = cpuNanoseconds();
   began_ = std::chrono::steady_clock::now();
 }
 
 void ProcessProbe::stop() {
   ended_ = std::chrono::steady_clock::now();
+  cpuNs_ = cpuNanoseconds() - cpuStartNs_;
   peakKb_ = static_cast<long>(procField("/proc/self/status", "VmHWM:"));
   written_ = procField("/proc/self/io", "wchar:") - writtenStart_;
 }
@@ -51,9 +62,10 @@ std::string ProcessProbe::report(const std::string& check) const {
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(ended_ - began_).count();
   char line[160];
-  std::snprintf(line, sizeof line, "result us=%lld rss0=%ld hwm=%ld wchar=%lld check=",
-                static_cast<long long>(micros), rssStartKb_, peakKb_,
-                static_cast<long long>(written_));
+  std::snprintf(line, sizeof line,
+                "result us=%lld cpu=%lld rss0=%ld hwm=%ld wchar=%lld check=",
+                static_cast<long long>(micros), static_cast<long long>(cpuNs_ / 1000),
+                rssStartKb_, peakKb_, static_cast<long long>(written_));
   return line + check;
 }
 

@@ -62,6 +62,16 @@ proc bench::procField {path key} {
     return $value
 }
 
+# Nanoseconds this thread has run on a processor, or 0. Tcl has no CPU
+# clock of its own, so this reads the kernel's count, which may lag by up
+# to one scheduler tick (a few milliseconds).
+proc bench::cpuNanoseconds {} {
+    if {[catch {open /proc/thread-self/schedstat r} in]} { return 0 }
+    set value [lindex [read $in] 0]
+    close $in
+    return [expr {[string is wideinteger -strict $value] ? $value : 0}]
+}
+
 # Starts the clock; resets the peak resident size first so that the peak
 # seen at the end belongs to the workload.
 proc bench::start {} {
@@ -73,19 +83,22 @@ proc bench::start {} {
     }
     set probe(rss0) [procField /proc/self/status VmRSS:]
     set probe(wchar0) [procField /proc/self/io wchar:]
+    set probe(cpu0) [cpuNanoseconds]
     set probe(began) [clock microseconds]
 }
 
 proc bench::stop {} {
     variable probe
     set probe(us) [expr {[clock microseconds] - $probe(began)}]
+    set probe(cpu) [expr {([cpuNanoseconds] - $probe(cpu0)) / 1000}]
     set probe(hwm) [procField /proc/self/status VmHWM:]
     set probe(wchar) [expr {[procField /proc/self/io wchar:] - $probe(wchar0)}]
 }
 
 proc bench::report {check} {
     variable probe
-    return "result us=$probe(us) rss0=$probe(rss0) hwm=$probe(hwm) wchar=$probe(wchar) check=$check"
+    return "result us=$probe(us) cpu=$probe(cpu) rss0=$probe(rss0) hwm=$probe(hwm)\
+        wchar=$probe(wchar) check=$check"
 }
 
 # Reads the workload's input, runs the workload between start and stop and

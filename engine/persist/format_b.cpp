@@ -349,10 +349,12 @@ void c4_FormatB::commitTo(c4_FormatWalk& walk) {
     walk.commitColumn(sizes_);
   }
   walk.commitColumn(memoList_);
-  // Both columns are relocated by the writing pass, which ends this.
+  // Both columns are written by the writing pass, which ends this (they
+  // take their new locations when the commit completes).
   if (!walk.serializing() && recalc_) {
-    recalc_ = (sizes_.columnSize() > 0 && sizes_.isDirty()) ||
-              (memoList_.columnSize() > 0 && memoList_.isDirty());
+    recalc_ = !walk.writingPass() &&
+              ((sizes_.columnSize() > 0 && sizes_.isDirty()) ||
+               (memoList_.columnSize() > 0 && memoList_.isDirty()));
   }
 }
 

@@ -311,6 +311,12 @@ void c4_FormatV::commitTo(c4_FormatWalk& walk) {
       forgetSubview(row);
   }
   walk.setWalkColumn(previous);
+  // A serializing save writes the new bytes and leaves the table's own
+  // column, location and dirty flag as they are.
+  if (walk.serializing()) {
+    walk.commitColumn(fresh);
+    return;
+  }
   if (!sameBytes(fresh, data_)) replaceData(fresh);
   walk.commitColumn(data_);
 }

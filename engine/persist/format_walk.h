@@ -42,6 +42,13 @@ class c4_FormatWalk {
   // True while a whole datafile is serialized to a stream: every column
   // then counts as changed and keeps its own location.
   virtual bool serializing() const = 0;
+
+  // True during the pass that writes the changed columns into the
+  // datafile. A walk may give those columns their new locations only once
+  // the whole commit has succeeded (c4_SaveWalk does, so that a failed
+  // commit leaves them dirty with their bytes), so they can still look
+  // dirty when commitTo returns.
+  virtual bool writingPass() const { return false; }
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_WALK_H_

@@ -22,8 +22,8 @@ int32_t c4_LegacyStream::fetchValue() {
   while (!failed_) {
     int32_t value = 0;
     int used = 0;
-    switch (c4_Varint::decode(buffer_ + cursor_, end_ - cursor_, &value,
-                              &used)) {
+    switch (
+        c4_Varint::decode(buffer_ + cursor_, end_ - cursor_, &value, &used)) {
       case c4_Varint::kOk:
         cursor_ += used;
         return value;

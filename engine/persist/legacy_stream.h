@@ -40,7 +40,7 @@ class c4_LegacyStream {
   int readDirect(uint8_t* buf, int len);
 
   c4_Strategy& strategy_;
-  int32_t next_;   // datafile position of the byte after the buffered ones
+  int32_t next_;  // datafile position of the byte after the buffered ones
   int32_t limit_;
   uint8_t buffer_[kBufferSize];
   int cursor_;  // next unread byte in buffer_

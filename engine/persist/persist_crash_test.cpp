@@ -1,13 +1,15 @@
 // Crash consistency of commits: a commit whose process stops after any
 // number of its writes leaves a file that opens as the previous
 // generation or the new one, never anything else, and that takes further
-// commits of any size. Runs every stopping point of commits in the normal and the
-// extend mode, growing and in place, on a small storage and on one of
+// commits of any size. Runs every stopping point of commits in the normal and
+// the extend mode, growing and in place, on a small storage and on one of
 // several MiB (strings, bytes held out of line, subviews).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,14 +32,34 @@ struct CrashCase {
 };
 
 std::string describe(const CrashCase& c, int step) {
-  return std::string(c.name) + ", mode " + std::to_string(c.mode) +
-         ", step " + std::to_string(step);
+  return std::string(c.name) + ", mode " + std::to_string(c.mode) + ", step " +
+         std::to_string(step);
 }
 
 const int kMostSteps = 8;
 
 class PersistCrashTest : public ::testing::TestWithParam<CrashCase> {
+ public:
+  // The test rewrites its file hundreds of times and every commit waits
+  // for stable storage: a file in memory keeps that fast.
+  static void SetUpTestSuite() {
+    const char* old = std::getenv("TMPDIR");
+    savedTmpdir_ = old != nullptr ? new std::string(old) : nullptr;
+    if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+  }
+  static void TearDownTestSuite() {
+    if (savedTmpdir_ != nullptr) {
+      setenv("TMPDIR", savedTmpdir_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    delete savedTmpdir_;
+    savedTmpdir_ = nullptr;
+  }
+
  protected:
+  static std::string* savedTmpdir_;
+
   // Fills a storage and commits steps until the next one is a commit of
   // the kind under test; returns that step and leaves the file before it.
   int prepare(const CrashCase& c) {
@@ -83,6 +105,8 @@ class PersistCrashTest : public ::testing::TestWithParam<CrashCase> {
   ScratchFile file_;
 };
 
+std::string* PersistCrashTest::savedTmpdir_ = nullptr;
+
 TEST_P(PersistCrashTest, EveryStoppingPointLeavesAGeneration) {
   const CrashCase& c = GetParam();
   const int step = prepare(c);
@@ -113,21 +137,65 @@ TEST_P(PersistCrashTest, EveryStoppingPointLeavesAGeneration) {
   }
 }
 
-const PersistSample kSmall = {12, 4, 12000};  // three memos
+const PersistSample kSmall = {12, 4, 12000};     // three memos
 const PersistSample kLarge = {60, 20, 1000000};  // three memos, 3 MB
 
-INSTANTIATE_TEST_SUITE_P(
-    Commits, PersistCrashTest,
-    ::testing::Values(CrashCase{"small", kSmall, 1, false},
-                      CrashCase{"small", kSmall, 1, true},
-                      CrashCase{"small", kSmall, 2, false},
-                      CrashCase{"large", kLarge, 1, false},
-                      CrashCase{"large", kLarge, 1, true},
-                      CrashCase{"large", kLarge, 2, false}),
-    [](const ::testing::TestParamInfo<CrashCase>& info) {
-      const CrashCase& c = info.param;
-      return std::string(c.name) + "Mode" + std::to_string(c.mode) +
-             (c.inPlace ? "InPlace" : "Growing");
-    });
+INSTANTIATE_TEST_SUITE_P(Commits, PersistCrashTest,
+                         ::testing::Values(CrashCase{"small", kSmall, 1, false},
+                                           CrashCase{"small", kSmall, 1, true},
+                                           CrashCase{"small", kSmall, 2, false},
+                                           CrashCase{"large", kLarge, 1, false},
+                                           CrashCase{"large", kLarge, 1, true},
+                                           CrashCase{"large", kLarge, 2,
+                                                     false}),
+                         [](const ::testing::TestParamInfo<CrashCase>& info) {
+                           const CrashCase& c = info.param;
+                           return std::string(c.name) + "Mode" +
+                                  std::to_string(c.mode) +
+                                  (c.inPlace ? "InPlace" : "Growing");
+                         });
+
+// The first commit of a datafile, into an empty file or appended to
+// another file's bytes: stopped anywhere, the file holds no datafile or
+// the whole new one, and the host's bytes are intact.
+TEST(PersistCrashFirstCommitTest, EveryStoppingPointLeavesNothingOrAll) {
+  const PersistSample sample = {6, 3, 12000};
+  for (const Bytes& host : {Bytes(), Bytes(1000, 0x41)}) {
+    ScratchFile file;
+    std::string empty, full;
+    int writes = 0;
+    for (int k = -1; k < writes; ++k) {
+      SCOPED_TRACE("host " + std::to_string(host.size()) + ", writes done " +
+                   std::to_string(k));
+      file.write(host);
+      {
+        PersistProbeStrategy* probe = new PersistProbeStrategy;
+        probe->dataOpen(file.path(), 1);
+        probe->dropAfterWrites = k;
+        c4_StorageRoot db(probe, true, 1);
+        if (k < 0) empty = DumpStorage(db);
+        FillSample(db, sample);
+        db.commit();
+        if (k < 0) writes = probe->writes;
+      }
+      const Bytes bytes = file.read();
+      ASSERT_EQ(Bytes(bytes.begin(), bytes.begin() + int(host.size())), host);
+      const std::string found = DumpFile(file.path());
+      if (k < 0) {
+        full = found;
+        continue;
+      }
+      ASSERT_TRUE(found == empty || found == full);
+      // The next commit writes a complete datafile.
+      {
+        c4_StorageRoot db(file.path(), 1);
+        FillSample(db, sample);
+        ASSERT_TRUE(db.commit());
+      }
+      ASSERT_EQ(DumpFile(file.path()), full);
+    }
+    EXPECT_GT(writes, 0);
+  }
+}
 
 }  // namespace

@@ -24,7 +24,8 @@ namespace {
 
 // The shortest datafile: a header, a structure section of one byte, and
 // the two end records.
-const uint32_t kShortestDatafile = c4_Header::kSize + 1 + 2 * c4_EndRecord::kSize;
+const uint32_t kShortestDatafile =
+    c4_Header::kSize + 1 + 2 * c4_EndRecord::kSize;
 
 // Bytes are collected in pieces of this size, so that memory grows with
 // what the stream delivers, never with what its header claims.

@@ -76,7 +76,8 @@ TEST_F(StreamTest, StreamLoadsIntoAnotherStorage) {
     // The old view is no longer described; the commit drops it.
     EXPECT_EQ(DumpStorage(db).substr(0, content_.find('=')),
               content_.substr(0, content_.find('=')));
-    EXPECT_EQ(DumpView(db.view("items")), DumpView(c4_StorageRoot(file_.path(), 0).view("items")));
+    EXPECT_EQ(DumpView(db.view("items")),
+              DumpView(c4_StorageRoot(file_.path(), 0).view("items")));
     ASSERT_TRUE(db.commit());
   }
   EXPECT_EQ(DumpFile(other.path()), content_);
@@ -132,8 +133,8 @@ TEST_F(StreamTest, ShortOrForeignStreamsLoadNothing) {
 
 TEST_F(StreamTest, FailingStreamReportsFalse) {
   const size_t size = saved().size();
-  for (int64_t limit : {int64_t(0), int64_t(8), int64_t(size / 2),
-                        int64_t(size - 8)}) {
+  for (int64_t limit :
+       {int64_t(0), int64_t(8), int64_t(size / 2), int64_t(size - 8)}) {
     c4_StorageRoot db(file_.path(), 0);
     PersistMemoryStream stream;
     stream.writeLimit = limit;

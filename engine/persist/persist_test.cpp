@@ -67,8 +67,8 @@ struct Probed {
 // written by hand with big-endian columns and the mark "LJ".
 Bytes bigEndianDatafile() {
   const Bytes a = {0, 0, 0x03, 0xE8, 0xFF, 0xFE, 0xEE, 0x90};
-  const Bytes l = {0, 0, 1, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                   0xFF, 0xFF, 0xFF, 0xFE};
+  const Bytes l = {0,    0,    1,    0,    0,    0,    0,    0,
+                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE};
   const Bytes d = {0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0xC0, 0x02, 0, 0, 0, 0, 0, 0};
   const Bytes subview = {0x80, 0x82, 0x88, 0x88, 0x90, 0x90, 0x90, 0xA0};
   const Bytes structure =
@@ -117,33 +117,44 @@ TEST(PersistTest, OtherByteOrderIsReadAndCommittedInItsOwnOrder) {
 
 // --- Legacy layout ---
 
-// v[a:I,s:S,b:B] with rows (5, "hi", "x") and (6, "", "yz"), in the
-// legacy layout: no end records, the structure stream at 19.
+// v[a:I,s:S,b:B,m:M,w[x:I]] with rows (5, "hi", "x", "abc", [9]) and
+// (6, "", "yz", "", []), in the legacy layout: no end records, the
+// structure stream at 27.
 Bytes legacyDatafile() {
-  const Bytes stream = join({{0x80, 0x8E},
-                             text("v[a:I,s:S,b:B]"),
-                             {0x82, 0x82, 0x88, 0x84, 0x8A, 0x83, 0x8E, 0x82,
-                              0x91}});
+  const Bytes stream = join({{0x80, 0x99},
+                             text("v[a:I,s:S,b:B,m:M,w[x:I]]"),
+                             {0x82,                       // v: 2 rows
+                              0x82, 0x88,                 // a
+                              0x84, 0x8A,                 // s
+                              0x83, 0x8E, 0x82, 0x91,     // b
+                              0x82, 0x93, 0x82, 0x95,     // m
+                              0x81, 0x81, 0x97, 0x80}});  // w
   DatafileImage image;
-  image.legacyHeader(0, 19).put(8, {5, 6}).put(10, {'h', 'i', 0, 0});
-  image.put(14, text("xyz")).put(17, {1, 2}).put(19, stream);
+  image.legacyHeader(0, 27).put(8, {5, 6}).put(10, {'h', 'i', 0, 0});
+  image.put(14, text("xyz")).put(17, {1, 2});
+  image.put(19, {3, 0}).put(21, {24, 0}).put(23, {9}).put(24, text("abc"));
+  image.put(27, stream);
   return image.bytes();
 }
 
-// With w: as after the commit below, which adds w[x:I] with one row.
-std::string legacyContent(bool withW) {
+// withZ: as after the commit below, which adds z[x:I] with one row.
+std::string legacyContent(bool withZ) {
   c4_StorageRoot memory;
-  c4_ViewHandle v = memory.getAs("v[a:I,s:S,b:B]");
+  c4_ViewHandle v = memory.getAs("v[a:I,s:S,b:B,m:B,w[x:I]]");
   v.setRowCount(2);
-  const c4_IntProp a("a");
+  const c4_IntProp a("a"), x("x");
   const c4_StringProp s("s");
-  const c4_BytesProp b("b");
+  const c4_BytesProp b("b"), m("m");
   v.cell(0, a).setInt(5);
   v.cell(1, a).setInt(6);
   v.cell(0, s).setText("hi");
   v.cell(0, b).setBytes(c4_ByteBuf("x", 1));
   v.cell(1, b).setBytes(c4_ByteBuf("yz", 2));
-  if (withW) memory.getAs("w[x:I]").setRowCount(1);
+  v.cell(0, m).setBytes(c4_ByteBuf("abc", 3));
+  c4_ViewHandle w = v.cell(0, c4_ViewProp("w")).asView();
+  w.setRowCount(1);
+  w.cell(0, x).setInt(9);
+  if (withZ) memory.getAs("z[x:I]").setRowCount(1);
   return DumpStorage(memory);
 }
 
@@ -157,12 +168,12 @@ TEST(PersistTest, LegacyDatafileIsReadCommittedAndThenReadAsCurrent) {
       c4_StorageRoot db(file.path(), mode);
       EXPECT_EQ(db.freeSpace(), mode == 1 ? 0 : -1);  // all of it in use
       db.view("v").cell(0, c4_IntProp("a")).setInt(5);
-      db.getAs("w[x:I]").setRowCount(1);  // something to commit
+      db.getAs("z[x:I]").setRowCount(1);  // something to commit
       ASSERT_TRUE(db.commit()) << mode;
     }
     const Bytes bytes = file.read();
     // Only appended to; in the normal mode the header is rewritten.
-    EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 44),
+    EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + int(legacy.size())),
               Bytes(legacy.begin() + 8, legacy.end()));
     EXPECT_EQ(bytes[3], mode == 1 ? 0x00 : 0x80) << mode;
     ASSERT_GT(bytes.size(), legacy.size());
@@ -357,8 +368,10 @@ TEST(PersistTest, OpeningReadsOnlyTheTailAndTheStructure) {
   const int32_t column = 1 << 30;
   const Bytes subview = join({{0x80, 0x81, 0x86}, varint(column)});
   const int32_t subviewPos = column + 6;
-  const Bytes structure = join({{0x80, 0x86}, text("v[a:I]"),
-                                {0x81}, varint(int32_t(subview.size())),
+  const Bytes structure = join({{0x80, 0x86},
+                                text("v[a:I]"),
+                                {0x81},
+                                varint(int32_t(subview.size())),
                                 varint(subviewPos)});
   const int32_t structurePos = subviewPos + int32_t(subview.size());
   const int32_t end = structurePos + int32_t(structure.size());

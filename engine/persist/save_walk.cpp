@@ -173,8 +173,7 @@ void c4_SaveWalk::commitWalk(c4_HandlerSeq& root, c4_Persist* persist,
   if (!serial_ && layout.end <= kEmptyDatafile) return;
   if (!serial_ && sameBytes(structure, structureBytes)) return;
 
-  const c4_ByteBuf previous(structureBytes.data(), structureBytes.size(),
-                            true);
+  const c4_ByteBuf previous(structureBytes.data(), structureBytes.size(), true);
   structureBytes = copyOf(structure);
   if (serial_) {
     writeSerial(root, structure, layout);
@@ -233,10 +232,10 @@ bool c4_SaveWalk::layOut(c4_HandlerSeq& root, c4_ColumnData& structure,
   commitColumn(structure);
   firstPass_ = false;
   const int64_t end = next_->allocationLimit();
-  const int64_t fileEnd = int64_t(strategy_.baseOffset) + end +
-                          2 * c4_EndRecord::kSize;
-  if (broken_ || structure.columnSize() > c4_EndRecord::kMaxSize ||
-      end < 0 || fileEnd > INT_MAX) {
+  const int64_t fileEnd =
+      int64_t(strategy_.baseOffset) + end + 2 * c4_EndRecord::kSize;
+  if (broken_ || structure.columnSize() > c4_EndRecord::kMaxSize || end < 0 ||
+      fileEnd > INT_MAX) {
     fail();
     return false;
   }
@@ -246,14 +245,13 @@ bool c4_SaveWalk::layOut(c4_HandlerSeq& root, c4_ColumnData& structure,
 
 // Writes everything up to and including the root record; true once the
 // root record is on stable storage.
-bool c4_SaveWalk::writeGeneration(c4_HandlerSeq& root,
-                                  c4_ColumnData& structure, Layout& layout) {
+bool c4_SaveWalk::writeGeneration(c4_HandlerSeq& root, c4_ColumnData& structure,
+                                  Layout& layout) {
   const int32_t limit = layout.limit;
   const int32_t end = layout.end;
   layout.inPlace = limit == end - c4_Header::kSize && layout.fileEnd == limit;
   if (layout.inPlace) {
-    current_->release(limit, c4_Header::kSize);
-    if (fresh_) fresh_->release(limit, c4_Header::kSize);
+    releaseBoth(limit, c4_Header::kSize);  // no extension header
     layout.pos = limit - 2 * c4_EndRecord::kSize;
   } else {
     if (limit < end) {
@@ -267,7 +265,8 @@ bool c4_SaveWalk::writeGeneration(c4_HandlerSeq& root,
   }
   occupyBoth(layout.pos, 2 * c4_EndRecord::kSize);
   writeColumns(root, structure);
-  if (broken_ || strategy_.failure != 0) return false;
+  if (broken_) fail();
+  if (strategy_.failure != 0) return false;
   c4_SyncDatafile(strategy_);
   if (strategy_.failure != 0) return false;
   writeRootRecord(layout.pos + c4_EndRecord::kSize, structure.columnSize(),
@@ -276,8 +275,7 @@ bool c4_SaveWalk::writeGeneration(c4_HandlerSeq& root,
   return strategy_.failure == 0;
 }
 
-void c4_SaveWalk::writeColumns(c4_HandlerSeq& root,
-                               c4_ColumnData& structure) {
+void c4_SaveWalk::writeColumns(c4_HandlerSeq& root, c4_ColumnData& structure) {
   nextPlacement_ = 0;
   commitSequence(root, true);
   commitColumn(structure);
@@ -342,4 +340,9 @@ void c4_SaveWalk::writeHeader(int32_t pos, bool extension, uint32_t length) {
 void c4_SaveWalk::occupyBoth(int32_t pos, int32_t len) {
   current_->occupy(pos, len);
   if (fresh_) fresh_->occupy(pos, len);
+}
+
+void c4_SaveWalk::releaseBoth(int32_t pos, int32_t len) {
+  current_->release(pos, len);
+  if (fresh_) fresh_->release(pos, len);
 }

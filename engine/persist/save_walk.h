@@ -64,6 +64,7 @@ class c4_SaveWalk : public c4_FormatWalk {
   bool commitColumn(c4_ColumnData& column) override;
   void commitSequence(c4_HandlerSeq& seq, bool withDescription) override;
   bool serializing() const override { return serial_; }
+  bool writingPass() const override { return !firstPass_ && !serial_; }
 
   // Appends len bytes to the output column (dropped when there is none).
   void writeBytes(const void* buf, int len);
@@ -111,8 +112,7 @@ class c4_SaveWalk : public c4_FormatWalk {
   // The second pass.
   void writeColumns(c4_HandlerSeq& root, c4_ColumnData& structure);
   // After the root record: the header, new locations, the storage's map.
-  void finish(c4_HandlerSeq& root, c4_Persist* persist,
-              const Layout& layout);
+  void finish(c4_HandlerSeq& root, c4_Persist* persist, const Layout& layout);
   void writeSerial(c4_HandlerSeq& root, c4_ColumnData& structure,
                    const Layout& layout);
   void fail();
@@ -121,7 +121,10 @@ class c4_SaveWalk : public c4_FormatWalk {
   void writeBackPointer(int32_t pos);
   void writeRootRecord(int32_t pos, int32_t size, int32_t structurePos);
   void writeHeader(int32_t pos, bool extension, uint32_t length);
+  // Marks a range used (free) in the map allocated from and, in mode 1,
+  // in the new generation's map.
   void occupyBoth(int32_t pos, int32_t len);
+  void releaseBoth(int32_t pos, int32_t len);
 
   void flushBuffer();
 

@@ -32,7 +32,16 @@ typedef std::vector<uint8_t> Bytes;
 
 // The structure section of v[a:I] whose subview column lies at pos (<128).
 Bytes structureAt(int subviewPos) {
-  return {0x80, 0x86, 'v', '[', 'a', ':', 'I', ']', 0x81, 0x84,
+  return {0x80,
+          0x86,
+          'v',
+          '[',
+          'a',
+          ':',
+          'I',
+          ']',
+          0x81,
+          0x84,
           uint8_t(0x80 | subviewPos)};
 }
 // The subview column of v whose column of a lies at pos (< 128).

@@ -67,7 +67,8 @@ void c4_SpaceMap::occupy(int32_t pos, int32_t len) {
   while (last < blockCount() && startOf(last) < to) ++last;
   if (last == first) return;  // already in use
   std::vector<int32_t> pieces;
-  if (startOf(first) < from) pieces.insert(pieces.end(), {startOf(first), from});
+  if (startOf(first) < from)
+    pieces.insert(pieces.end(), {startOf(first), from});
   if (endOf(last - 1) > to) pieces.insert(pieces.end(), {to, endOf(last - 1)});
   replaceBlocks(first, last, pieces);
 }

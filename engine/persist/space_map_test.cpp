@@ -144,8 +144,7 @@ TEST(SpaceMapTest, CompactionDropsTheSmallestBlocks) {
   // 4000 free blocks of 2 bytes, each followed by 2 used bytes, then one
   // free block of 64000 bytes.
   map.occupy(1, 16000 - 1);
-  for (int32_t p = 10; p < 16000 && int(map.entries().size()) <= 7000;
-       p += 4) {
+  for (int32_t p = 10; p < 16000 && int(map.entries().size()) <= 7000; p += 4) {
     map.release(p, 2);
   }
   map.occupy(16000, 64000);

@@ -14,11 +14,19 @@
 
 namespace {
 
+// A hash of 8 bytes at a time: dumps of large values stay cheap.
 uint64_t hashOf(const c4_ByteBuf& bytes) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (int i = 0; i < bytes.size(); ++i) {
-    h = (h ^ bytes.data()[i]) * 1099511628211ull;
+  const uint8_t* p = bytes.data();
+  const int n = bytes.size();
+  uint64_t h = 1469598103934665603ull ^ uint64_t(n);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    h = (h ^ word) * 1099511628211ull;
+    h ^= h >> 29;
   }
+  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
 

@@ -30,9 +30,9 @@ class PersistProbeStrategy : public c4_FileStrategy {
   void resetFileMapping() override;
 
   struct Event {
-    char kind;  // 'W' a write, 'F' a flush
-    int pos;    // write: position; flush: the limit given
-    int len;    // write: length
+    char kind;      // 'W' a write, 'F' a flush
+    int pos;        // write: position; flush: the limit given
+    int len;        // write: length
     uint8_t first;  // write: its first byte
   };
   std::vector<Event> events;

@@ -32,7 +32,8 @@ std::string noteFor(int row, const PersistSample& sample) {
   const bool memo = sample.memoEvery > 0 && row % sample.memoEvery == 0;
   const int length = memo ? sample.memoBytes : row % 37;
   std::string note(static_cast<size_t>(length), '\0');
-  for (int i = 0; i < length; ++i) note[size_t(i)] = char((row * 31 + i) & 0xFF);
+  for (int i = 0; i < length; ++i)
+    note[size_t(i)] = char((row * 31 + i) & 0xFF);
   return note;
 }
 

@@ -1,0 +1,28 @@
+// libFuzzer target: arbitrary bytes taken as a file that may hold a
+// datafile. Each input is opened read-only and in the normal mode; every
+// cell of every view and subview is read, the storage is saved to a memory
+// stream and loaded back, and the normal-mode storage commits into the
+// image, whose result is read again (testing/robust_walk.h). Any crash,
+// sanitizer report, leak, hang or oversized allocation is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "testing/robust_walk.h"
+
+namespace {
+
+// Larger inputs only slow the fuzzer down: every layout fits in less.
+const size_t kMaxInput = 1 << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  const std::vector<uint8_t> image(data, data + size);
+  for (int mode = 0; mode <= 1; ++mode) {
+    if (!RobustOpenAndWalk(image, mode)) __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Sample datafile images for robustness tests and the fuzzer's seed
+// corpus: datafiles written by the engine itself, covering every value
+// type, strings, bytes held out of line (memos), subviews, a datafile
+// appended to another file, a recommitted datafile (free space inside it)
+// and one grown in the extend mode.
+
+#ifndef DORVANE_TESTING_ROBUST_SAMPLE_IMAGES_H_
+#define DORVANE_TESTING_ROBUST_SAMPLE_IMAGES_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "testing/persist_sample.h"
+
+struct RobustImageCase {
+  const char* name;
+  PersistSample sample;
+  int mode;          // the mode the datafile is written in
+  int hostBytes;     // bytes of another file before the datafile
+  bool recommitted;  // a second commit changes the first
+};
+
+// The cases above, one each.
+const std::vector<RobustImageCase>& RobustImageCases();
+
+// Writes the case's datafile with the engine and returns the whole file's
+// bytes (host bytes first); empty when a commit failed.
+std::vector<uint8_t> BuildRobustImage(const RobustImageCase& c);
+
+#endif  // DORVANE_TESTING_ROBUST_SAMPLE_IMAGES_H_

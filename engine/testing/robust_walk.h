@@ -1,0 +1,16 @@
+// RobustOpenAndWalk: what the damaged-file sweep and the fuzzer do with
+// each image: open it, read every cell of every view and subview, save the
+// storage to a memory stream and load that back, and (in the normal mode)
+// commit into the image and read what the commit left.
+
+#ifndef DORVANE_TESTING_ROBUST_WALK_H_
+#define DORVANE_TESTING_ROBUST_WALK_H_
+
+#include <cstdint>
+#include <vector>
+
+// Runs the walk on a copy of image opened in mode (0 or 1). False when
+// some read asked for bytes before the start of the image.
+bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode);
+
+#endif  // DORVANE_TESTING_ROBUST_WALK_H_
