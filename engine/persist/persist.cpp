@@ -24,7 +24,7 @@ c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy, int mode)
     : strategy_(strategy),
       root_(nullptr),
       dataEnd_(-1),
-      mode_(mode),
+      mode_(mode == 1 || mode == 2 ? mode : 0),
       ownsStrategy_(ownsStrategy),
       autoCommit_(false),
       loadFailed_(false) {

@@ -9,6 +9,7 @@
 //   1  normal: commits reuse free space inside the datafile and rewrite
 //      the header
 //   2  extend: commits only append after the current end of the datafile
+// Any other mode counts as 0.
 //
 // Ownership: the root table owns its c4_Persist (c4_FormatHome) and
 // deletes it when it is destroyed; the c4_Persist deletes the strategy

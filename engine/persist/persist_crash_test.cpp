@@ -38,28 +38,32 @@ std::string describe(const CrashCase& c, int step) {
 
 const int kMostSteps = 8;
 
+// The tests rewrite their files hundreds of times and every commit waits
+// for stable storage: files in memory keep that fast.
+std::string* savedTmpdir = nullptr;
+
+void useMemoryTmpdir() {
+  const char* old = std::getenv("TMPDIR");
+  savedTmpdir = old != nullptr ? new std::string(old) : nullptr;
+  if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+}
+
+void restoreTmpdir() {
+  if (savedTmpdir != nullptr) {
+    setenv("TMPDIR", savedTmpdir->c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  delete savedTmpdir;
+  savedTmpdir = nullptr;
+}
+
 class PersistCrashTest : public ::testing::TestWithParam<CrashCase> {
  public:
-  // The test rewrites its file hundreds of times and every commit waits
-  // for stable storage: a file in memory keeps that fast.
-  static void SetUpTestSuite() {
-    const char* old = std::getenv("TMPDIR");
-    savedTmpdir_ = old != nullptr ? new std::string(old) : nullptr;
-    if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
-  }
-  static void TearDownTestSuite() {
-    if (savedTmpdir_ != nullptr) {
-      setenv("TMPDIR", savedTmpdir_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    delete savedTmpdir_;
-    savedTmpdir_ = nullptr;
-  }
+  static void SetUpTestSuite() { useMemoryTmpdir(); }
+  static void TearDownTestSuite() { restoreTmpdir(); }
 
  protected:
-  static std::string* savedTmpdir_;
-
   // Fills a storage and commits steps until the next one is a commit of
   // the kind under test; returns that step and leaves the file before it.
   int prepare(const CrashCase& c) {
@@ -104,8 +108,6 @@ class PersistCrashTest : public ::testing::TestWithParam<CrashCase> {
 
   ScratchFile file_;
 };
-
-std::string* PersistCrashTest::savedTmpdir_ = nullptr;
 
 TEST_P(PersistCrashTest, EveryStoppingPointLeavesAGeneration) {
   const CrashCase& c = GetParam();
@@ -158,7 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Commits, PersistCrashTest,
 // The first commit of a datafile, into an empty file or appended to
 // another file's bytes: stopped anywhere, the file holds no datafile or
 // the whole new one, and the host's bytes are intact.
-TEST(PersistCrashFirstCommitTest, EveryStoppingPointLeavesNothingOrAll) {
+class PersistCrashFirstCommitTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() { useMemoryTmpdir(); }
+  static void TearDownTestSuite() { restoreTmpdir(); }
+};
+
+TEST_F(PersistCrashFirstCommitTest, EveryStoppingPointLeavesNothingOrAll) {
   const PersistSample sample = {6, 3, 12000};
   for (const Bytes& host : {Bytes(), Bytes(1000, 0x41)}) {
     ScratchFile file;

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "core/row_value.h"
 #include "core/view_handle.h"
 #include "persist/end_record.h"
-#include "persist/file_strategy.h"
 #include "persist/storage_root.h"
 #include "persist/varint.h"
 #include "testing/datafile_image.h"
@@ -222,8 +220,7 @@ TEST(PersistTest, DamagedStructureOpensEmptyAndCommitsOnlyAppend) {
 
 // --- Failed writes and flushes ---
 
-// Runs one change and commit on a copy of before, with the probe set up
-// by arm; returns the probe's count of writes and flushes.
+// What a commit did without failures.
 struct CommitRun {
   int writes;
   int flushes;
@@ -244,7 +241,7 @@ int rootWriteOf(const std::vector<PersistProbeStrategy::Event>& events) {
   return 0;
 }
 
-class FailureTest : public ::testing::TestWithParam<int> {
+class PersistFailureTest : public ::testing::TestWithParam<int> {
  protected:
   const PersistSample kSample = {30, 10, 20000};
 
@@ -264,9 +261,9 @@ class FailureTest : public ::testing::TestWithParam<int> {
   }
 };
 
-TEST_P(FailureTest, FailedCommitKeepsTheOldGenerationAndCanBeRetried) {
+TEST_P(PersistFailureTest, FailedCommitKeepsTheOldGenerationAndCanBeRetried) {
   const int mode = GetParam();
-  for (int steps : {0, 1}) {  // growing, then (mode 1) in place
+  for (int steps : {0, 1}) {  // the first and the second change
     const Bytes before = prepare(mode, steps);
     ScratchFile file;
     file.write(before);
@@ -312,7 +309,7 @@ TEST_P(FailureTest, FailedCommitKeepsTheOldGenerationAndCanBeRetried) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FailureTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Modes, PersistFailureTest, ::testing::Values(1, 2));
 
 // --- Limits ---
 
@@ -491,6 +488,16 @@ TEST(PersistTest, MissingFileIsCreatedExceptInReadOnlyMode) {
     EXPECT_TRUE(db.commit());
   }
   EXPECT_EQ(DumpFile(file.path()), "v[a:I]=[v:V]{[a:I]{0}}");
+}
+
+TEST(PersistTest, UnknownModeIsReadOnly) {
+  ScratchFile file;
+  file.write(DatafileImage::example45());
+  c4_StorageRoot db(file.path(), 3);
+  EXPECT_EQ(DumpStorage(db), "v[a:I]=[v:V]{[a:I]{5}}");
+  db.view("v").cell(0, c4_IntProp("a")).setInt(6);
+  EXPECT_FALSE(db.commit());
+  EXPECT_EQ(file.read(), DatafileImage::example45());
 }
 
 TEST(PersistTest, InMemoryStorageCannotCommit) {

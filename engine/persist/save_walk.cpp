@@ -211,7 +211,9 @@ bool c4_SaveWalk::measure(c4_Persist* persist, Layout& layout) {
 
 void c4_SaveWalk::prepareMaps(const Layout& layout) {
   const int32_t limit = layout.limit;
-  if (mode_ == 2 && limit > 0) occupyBoth(1, limit - 1);
+  // Without the storage's map (the extend mode) the free space inside the
+  // datafile is unknown: nothing below its end is reused.
+  if (!fresh_ && limit > 0) occupyBoth(1, limit - 1);
   occupyBoth(1, c4_Header::kSize - 1);
   if (limit > 0) {
     occupyBoth(limit - 2 * c4_EndRecord::kSize, 2 * c4_EndRecord::kSize);

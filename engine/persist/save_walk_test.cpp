@@ -214,6 +214,26 @@ TEST(SaveWalkTest, SerializingSaveLaysColumnsOutFromTheStart) {
   EXPECT_EQ(DumpFile(file.path()), "v[a:I]=[v:V]{[a:I]{5}}");
 }
 
+TEST(SaveWalkTest, SerializingSaveLeavesTheStorageAsItWas) {
+  ScratchFile file;
+  ScratchFile stream;
+  ExampleStorage example(file.path(), 1, 5);
+  example.db().getAs("w[x:I,sub[y:I]]").setRowCount(2);
+  ASSERT_TRUE(example.db().commit());
+  example.set(6);  // the columns no longer lie where a stream puts them
+  ASSERT_TRUE(example.db().commit());
+  const int writes = example.probe().writes;
+  FILE* out = std::fopen(stream.path(), "wb");
+  ASSERT_NE(out, nullptr);
+  {
+    c4_FileStream sink(out, true);
+    EXPECT_TRUE(example.db().saveTo(sink));
+  }
+  // Nothing became dirty: the next commit has nothing to write.
+  ASSERT_TRUE(example.db().commit());
+  EXPECT_EQ(example.probe().writes, writes);
+}
+
 // Where the flushes to stable storage fall: right before and right after
 // the root record, and after the first back-pointer of a growing commit.
 TEST(SaveWalkTest, RootRecordIsFencedByFlushes) {

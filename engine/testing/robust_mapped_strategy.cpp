@@ -35,7 +35,10 @@ void RobustMappedStrategy::dataWrite(int pos, const void* buf, int len) {
   if (len > 0) std::memcpy(block_.get() + start, buf, size_t(len));
 }
 
-void RobustMappedStrategy::dataCommit(int /*limit*/) { remap(); }
+void RobustMappedStrategy::dataCommit(int limit) {
+  // As for a file: a flush alone (limit 0) keeps the current mapping.
+  if (limit > 0) remap();
+}
 
 void RobustMappedStrategy::resetFileMapping() { remap(); }
 

@@ -6,8 +6,9 @@
 // recorded), reads at the end come up short, writes grow the image.
 //
 // A write that grows the image moves it to a new block; the old block is
-// kept until the mapping is refreshed (dataCommit, resetFileMapping), as
-// an old mapping of a file stays readable until it is replaced.
+// kept until the mapping is refreshed (dataCommit with a positive limit,
+// resetFileMapping), as an old mapping of a file stays readable until it
+// is replaced.
 
 #ifndef DORVANE_TESTING_ROBUST_MAPPED_STRATEGY_H_
 #define DORVANE_TESTING_ROBUST_MAPPED_STRATEGY_H_

@@ -2,19 +2,70 @@
 
 #include "testing/robust_walk.h"
 
+#include "core/byte_buf.h"
+#include "core/cell_ref.h"
+#include "core/prop.h"
+#include "core/view_handle.h"
 #include "persist/storage_root.h"
-#include "testing/persist_dump.h"
 #include "testing/persist_memory_stream.h"
 #include "testing/robust_mapped_strategy.h"
 
 namespace {
+
+// A damaged structure can give a view any row count over columns of width
+// 0, which is a valid, if huge, view; the walk reads this many cells at
+// most so that each image takes a bounded time.
+const int kCellBudget = 200000;
+
+void walkView(const c4_ViewHandle& view, int& budget);
+
+// Reads one cell as its type, descending into subviews.
+void readCell(const c4_CellRef& cell, int& budget) {
+  switch (cell.property().typeCode()) {
+    case 'V':
+      walkView(cell.asView(), budget);
+      return;
+    case 'S':
+      (void)cell.asText();
+      return;
+    case 'B':
+      (void)cell.asBytes();
+      return;
+    case 'L':
+      (void)cell.asLong();
+      return;
+    case 'F':
+      (void)cell.asFloat();
+      return;
+    case 'D':
+      (void)cell.asDouble();
+      return;
+    default:
+      (void)cell.asInt();
+      return;
+  }
+}
+
+void walkView(const c4_ViewHandle& view, int& budget) {
+  for (int r = 0; r < view.rowCount() && budget > 0; ++r) {
+    for (int c = 0; c < view.propertyCount() && budget > 0; ++c) {
+      --budget;
+      readCell(view.cell(r, view.nthProperty(c)), budget);
+    }
+  }
+}
+
+void walk(const c4_ViewHandle& view) {
+  int budget = kCellBudget;
+  walkView(view, budget);
+}
 
 // Saves the storage into memory and reads every cell of the copy.
 void saveAndReload(const c4_StorageRoot& db) {
   PersistMemoryStream saved;
   if (!db.saveTo(saved)) return;
   c4_StorageRoot copy;
-  if (copy.loadFrom(saved)) DumpStorage(copy);
+  if (copy.loadFrom(saved)) walk(copy);
 }
 
 }  // namespace
@@ -23,7 +74,7 @@ bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode) {
   RobustMappedStrategy strategy(image);
   {
     c4_StorageRoot db(&strategy, false, mode);
-    DumpStorage(db);
+    walk(db);
     saveAndReload(db);
     if (mode == 1) db.commit();
   }
@@ -32,7 +83,7 @@ bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode) {
     RobustMappedStrategy after(strategy.bytes());
     {
       c4_StorageRoot db(&after, false, 0);
-      DumpStorage(db);
+      walk(db);
     }
     inside = inside && !after.readBeforeStart();
   }

@@ -1,5 +1,6 @@
 // RobustOpenAndWalk: what the damaged-file sweep and the fuzzer do with
-// each image: open it, read every cell of every view and subview, save the
+// each image: open it, read every cell of every view and subview (up to a
+// fixed number of cells, as a damaged image may claim billions), save the
 // storage to a memory stream and load that back, and (in the normal mode)
 // commit into the image and read what the commit left.
 
