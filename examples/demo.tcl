@@ -25,3 +25,19 @@ set chan [rechan shout 4]
 puts -nonewline $chan "hello from $chan"
 close $chan
 puts "\n$::shouted"
+
+# The database: a view of people in a datafile, committed and read back.
+set file [file join [expr {[info exists ::env(TMPDIR)] ? $::env(TMPDIR) : "/tmp"}] rizerizu-demo.dat]
+file delete -force $file
+dv::file open db $file
+dv::view layout db.people {name age:I}
+foreach {name age} {Ann 41 Bo 29 Cy 35} {
+    dv::row append db.people name $name age $age
+}
+dv::file commit db
+dv::file close db
+dv::file open db $file -readonly
+dv::loop c db.people { puts "[dv::get $c name] is [dv::get $c age]" }
+puts "datafile: [file size $file] bytes"
+dv::file close db
+file delete $file
