@@ -97,10 +97,8 @@ void DvCmdBase::changeIndex(Tcl_Obj* obj, int index) {
 // storage's root view keeps its one row: a datafile whose root has any
 // other number of rows cannot be read back.
 DvRowRef DvCmdBase::asRowRef(Tcl_Obj* obj, DvRowMode mode) {
-  DvRowRef row;
   DvPath* path = asPath(obj);
-  row.view = path->view();
-  row.index = DvCursorType::index(obj);
+  DvRowRef row(path->view(), DvCursorType::index(obj));
   if (mode == DvRowMode::kNoCheck) return row;
   int count = row.view.rowCount();
   int index = row.index;
@@ -134,12 +132,13 @@ DvRowRef DvCmdBase::asRowRef(Tcl_Obj* obj, DvRowMode mode) {
   return row;
 }
 
-c4_Prop DvCmdBase::asProperty(Tcl_Obj* obj, const c4_ViewHandle& view) {
+const c4_Prop& DvCmdBase::asProperty(Tcl_Obj* obj, const c4_ViewHandle& view) {
   return DvPropertyType::asProperty(obj, view);
 }
 
-Tcl_Obj* DvCmdBase::getValue(const c4_RowCursor& row, const c4_Prop& prop) {
-  Tcl_Obj* value = DvGetValue(row, prop, nullptr);
+Tcl_Obj* DvCmdBase::getValue(const c4_RowCursor& row, const c4_Prop& prop,
+                              Tcl_Obj* obj) {
+  Tcl_Obj* value = DvGetValue(row, prop, obj);
   if (value == nullptr) fail(kDvUnsupportedType);
   return value;
 }
@@ -150,7 +149,11 @@ void DvCmdBase::setValue(const c4_RowCursor& row, const c4_Prop& prop,
   error_ = DvSetValue(interp_, row, prop, obj);
 }
 
+// The property is copied: converting the value may convert the very object
+// that holds it (the same word used as property and value).
 void DvCmdBase::setValues(const DvRowRef& row, int count, Tcl_Obj* const* objv) {
-  for (int i = 0; i + 1 < count && error_ == TCL_OK; i += 2)
-    setValue(row.cursor(), asProperty(objv[i], row.view), objv[i + 1]);
+  for (int i = 0; i + 1 < count && error_ == TCL_OK; i += 2) {
+    c4_Prop prop = asProperty(objv[i], row.view);
+    setValue(row.cursor(), prop, objv[i + 1]);
+  }
 }

@@ -34,8 +34,11 @@ enum class DvRowMode {
 // A row of a view. The handle keeps the view alive for as long as the
 // command works on the row.
 struct DvRowRef {
+  DvRowRef(const c4_ViewHandle& rowView, int rowIndex)
+      : view(rowView), index(rowIndex) {}
+
   c4_ViewHandle view;
-  int index = -1;
+  int index;
 
   c4_RowCursor cursor() const { return view.row(index); }
 };
@@ -81,12 +84,15 @@ class DvCmdBase {
   // The row obj names, checked by mode. The row is returned in every case;
   // callers look at error() before using it.
   DvRowRef asRowRef(Tcl_Obj* obj, DvRowMode mode);
-  // The property a word names in a view.
-  c4_Prop asProperty(Tcl_Obj* obj, const c4_ViewHandle& view);
+  // The property a word names in a view; valid until obj is converted
+  // again (see DvPropertyType::asProperty).
+  const c4_Prop& asProperty(Tcl_Obj* obj, const c4_ViewHandle& view);
 
-  // The cell's value as a new object, or null (recording an error) for a
-  // type that cannot be read.
-  Tcl_Obj* getValue(const c4_RowCursor& row, const c4_Prop& prop);
+  // The cell's value, written into obj (unshared) or, when obj is null,
+  // into a new object; null, recording an error and changing nothing, for
+  // a type that cannot be read.
+  Tcl_Obj* getValue(const c4_RowCursor& row, const c4_Prop& prop,
+                    Tcl_Obj* obj = nullptr);
   // Stores a value, recording a conversion error.
   void setValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj);
   // Sets property/value pairs from objv[0..count) while two words remain;

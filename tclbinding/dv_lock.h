@@ -14,7 +14,7 @@
 // command, a child interpreter deleted inside a loop body) must re-enter
 // instead of waiting for itself.
 //
-// Both mutexes are Tcl mutexes, which do nothing in a Tcl built without
+// The mutex is a Tcl mutex, which does nothing in a Tcl built without
 // threads.
 
 #ifndef RIZERIZU_TCLBINDING_DV_LOCK_H

@@ -5,8 +5,9 @@
 // row numbers and subview property names (see parse()). A path never ends
 // in a row number: the row of a cursor is kept beside its path (the
 // dvCursor object type). Paths are shared and reference counted: every
-// cursor object converted from the same view text shares one path, which
-// the workspace caches per storage (DvWorkspace::getPath).
+// cursor object converted from the same view text ("db.people"), or from
+// a cursor text on it ("db.people!3"), shares one path, which the
+// workspace caches per storage (DvWorkspace::getPath).
 //
 // A path is registered in the path list of the storage item its tag named
 // until its last reference goes. It is stale, and is parsed again before

@@ -18,6 +18,7 @@
 
 #include "core/str.h"
 #include "tclbinding/cmd_base.h"
+#include "tclbinding/locate_key.h"
 #include "tclbinding/workspace.h"
 
 class DvTcl : public DvCmdBase {
@@ -81,6 +82,7 @@ class DvTcl : public DvCmdBase {
   Tcl_Obj* const* objv_;
   c4_Str message_;
   Tcl_Command token_;
+  DvLocateKey locateKey_;  // kept by dv::view locate between calls
 };
 
 #endif

@@ -11,48 +11,64 @@
 
 #include "core/cell_ref.h"
 #include "tclbinding/dv_tcl.h"
-#include "tclbinding/tcl_obj_ref.h"
+#include "tclbinding/list_builder.h"
 
 namespace {
 
 const char* const kSizeFlag[] = {"-size", nullptr};
+
+// Whether the word is "-size" or a unique prefix of it. Only a word that
+// begins with "-" can be one, which spares property words the lookup.
+bool IsSizeFlag(Tcl_Obj* word) {
+  if (Tcl_GetString(word)[0] != '-') return false;
+  int index = -1;
+  return Tcl_GetIndexFromObj(nullptr, word, kSizeFlag, "option", 0, &index) == TCL_OK;
+}
 
 }  // namespace
 
 int DvTcl::GetCmd() {
   DvRowRef row = asRowRef(objv_[1], DvRowMode::kExistingRow);
   if (error() != TCL_OK) return error();
-  int index = -1;
-  bool sizes = objc_ > 2 && Tcl_GetIndexFromObj(nullptr, objv_[2], kSizeFlag,
-                                                "option", 0, &index) == TCL_OK;
+  bool sizes = objc_ > 2 && IsSizeFlag(objv_[2]);
   return getCells(row, sizes ? 3 : 2, sizes);
 }
 
 // The cells named by objv_[first..], or every cell but subviews when no
-// word follows.
+// word follows. A single value is written straight into the interpreter's
+// result object when nothing else holds that object (a caller may even
+// pass it as one of the words, without a reference of its own).
 int DvTcl::getCells(const DvRowRef& row, int first, bool sizes) {
-  auto cell = [&](const c4_Prop& prop) -> Tcl_Obj* {
-    if (sizes) return Tcl_NewIntObj(c4_CellRef(row.cursor(), prop).size());
-    return getValue(row.cursor(), prop);
+  const c4_RowCursor cursor = row.cursor();
+  auto cell = [&](const c4_Prop& prop, Tcl_Obj* into) -> Tcl_Obj* {
+    if (!sizes) return getValue(cursor, prop, into);
+    if (into == nullptr) into = Tcl_NewObj();
+    Tcl_SetIntObj(into, c4_CellRef(cursor, prop).size());
+    return into;
   };
   if (first + 1 == objc_) {
-    Tcl_Obj* value = cell(asProperty(objv_[first], row.view));
-    if (value != nullptr) Tcl_SetObjResult(interp(), value);
+    Tcl_Obj* result = Tcl_GetObjResult(interp());
+    bool reuse = !Tcl_IsShared(result);
+    for (int i = 0; i < objc_ && reuse; ++i) reuse = objv_[i] != result;
+    Tcl_Obj* value = cell(asProperty(objv_[first], row.view), reuse ? result : nullptr);
+    if (value != nullptr && !reuse) Tcl_SetObjResult(interp(), value);
     return error();
   }
-  DvObjRef list(Tcl_NewObj());
-  if (first == objc_) {
+  bool every = first == objc_;
+  DvListBuilder list(every ? 2 * row.view.propertyCount() : objc_ - first);
+  if (every) {
     for (int i = 0; i < row.view.propertyCount() && error() == TCL_OK; ++i) {
-      c4_Prop prop = row.view.nthProperty(i);
+      const c4_Prop& prop = row.view.nthProperty(i);
       if (prop.typeCode() == 'V') continue;
-      listAppend(list.get(), Tcl_NewStringObj(prop.propName().text(), -1));
-      listAppend(list.get(), cell(prop));
+      c4_Str name = prop.propName();
+      list.add(Tcl_NewStringObj(name.text(), name.length()));
+      list.add(cell(prop, nullptr));
     }
   } else {
     for (int i = first; i < objc_ && error() == TCL_OK; ++i)
-      listAppend(list.get(), cell(asProperty(objv_[i], row.view)));
+      list.add(cell(asProperty(objv_[i], row.view), nullptr));
   }
-  if (error() == TCL_OK) Tcl_SetObjResult(interp(), list.get());
+  if (error() == TCL_OK) Tcl_SetObjResult(interp(), list.take());
   return error();
 }
 

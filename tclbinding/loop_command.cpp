@@ -3,14 +3,17 @@
 // (after it, for a negative incr). first, limit and incr are expressions;
 // limit defaults to the view's row count. The cursor object keeps its path
 // from row to row: only its index and string form change, so the path is
-// parsed once for the whole loop. The body runs with one level of DvLock
-// given up, so other interpreters may use the binding meanwhile.
+// parsed once for the whole loop, and the variable is looked up by name
+// only when the body changed it (DvLoopVariable). The body runs with one
+// level of DvLock given up, so other interpreters may use the binding
+// meanwhile.
 
 #include <climits>
 #include <cstdio>
 
 #include "tclbinding/dv_lock.h"
 #include "tclbinding/dv_tcl.h"
+#include "tclbinding/loop_variable.h"
 
 int DvTcl::LoopCmd() {
   Tcl_Obj* name = objv_[1];
@@ -25,13 +28,12 @@ int DvTcl::LoopCmd() {
   if (error() != TCL_OK) return error();
   if (step == 0) return fail("increment must be nonzero");
 
+  DvLoopVariable variable(interp(), name);
   for (long i = first; i >= INT_MIN && i <= INT_MAX;) {
-    Tcl_Obj* current = Tcl_ObjGetVar2(interp(), name, nullptr, TCL_LEAVE_ERR_MSG);
+    Tcl_Obj* current = variable.unsharedValue();
     if (current == nullptr) return fail();
-    if (Tcl_IsShared(current)) current = Tcl_DuplicateObj(current);
     changeIndex(current, static_cast<int>(i));
-    if (Tcl_ObjSetVar2(interp(), name, nullptr, current, TCL_LEAVE_ERR_MSG) == nullptr)
-      return fail();
+    if (!variable.store(current)) return fail();
     if (!((step > 0 && i < limit) || (step < 0 && i > limit))) break;
     int code;
     {

@@ -43,6 +43,11 @@ int DvWordReader::nextNumber() {
 }
 
 c4_Str DvTagWord(const char* text, int length) {
-  DvWordReader reader(text, length);
-  return reader.nextWithoutSeparator();
+  return c4_Str(text, DvTagLength(text, length));
+}
+
+int DvTagLength(const char* text, int length) {
+  int end = 0;
+  while (end < length && DvIsWordChar(static_cast<unsigned char>(text[end]))) ++end;
+  return end;
 }

@@ -46,5 +46,7 @@ class DvWordReader {
 
 // The first word of a text: the storage tag of a path.
 c4_Str DvTagWord(const char* text, int length);
+// Its length, which finds the tag without making a copy of it.
+int DvTagLength(const char* text, int length);
 
 #endif

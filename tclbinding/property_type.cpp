@@ -7,6 +7,13 @@
 
 namespace {
 
+// The internal representation: ptr1 is the key (the sequence the word was
+// resolved for), ptr2 this record.
+struct Resolved {
+  c4_Prop prop;
+  bool typed;  // the word carried its type ("name:T")
+};
+
 void FreeProperty(Tcl_Obj* obj);
 void DupProperty(Tcl_Obj*, Tcl_Obj*) {}
 int SetPropertyFromAny(Tcl_Interp*, Tcl_Obj*) { return TCL_OK; }
@@ -20,12 +27,12 @@ const c4_Sequence* KeyOf(const Tcl_Obj* obj) {
   return static_cast<const c4_Sequence*>(obj->internalRep.twoPtrValue.ptr1);
 }
 
-c4_Prop* PropOf(const Tcl_Obj* obj) {
-  return static_cast<c4_Prop*>(obj->internalRep.twoPtrValue.ptr2);
+Resolved* ResolvedOf(const Tcl_Obj* obj) {
+  return static_cast<Resolved*>(obj->internalRep.twoPtrValue.ptr2);
 }
 
 void FreeProperty(Tcl_Obj* obj) {
-  delete PropOf(obj);
+  delete ResolvedOf(obj);
   obj->typePtr = nullptr;
 }
 
@@ -42,36 +49,36 @@ char TypeInView(const c4_ViewHandle& view, const char* name) {
 // A resolved bare name is reused only while the view's column still has
 // the remembered type: a sequence freed and another made at the same
 // address must not inherit the old resolution.
-bool StillValid(Tcl_Obj* obj, const c4_ViewHandle& view) {
-  if (KeyOf(obj) != view.sequence()) return false;
+bool StillValid(const Resolved& resolved, const c4_ViewHandle& view) {
+  if (resolved.typed) return true;
+  int column = view.sequence()->findColumn(resolved.prop.propId());
+  char type = column >= 0 ? view.nthProperty(column).typeCode() : 'S';
+  return type == resolved.prop.typeCode();
+}
+
+Resolved* Resolve(Tcl_Obj* obj, const c4_ViewHandle& view) {
   int length = 0;
   const char* text = Tcl_GetStringFromObj(obj, &length);
-  if (HasTypeSuffix(text, length)) return true;
-  const c4_Prop& prop = *PropOf(obj);
-  int column = view.sequence()->findColumn(prop.propId());
-  char type = column >= 0 ? view.nthProperty(column).typeCode() : 'S';
-  return type == prop.typeCode();
+  if (HasTypeSuffix(text, length)) {
+    c4_Str name(text, length - 2);
+    return new Resolved{c4_Prop(text[length - 1], name.text()), true};
+  }
+  return new Resolved{c4_Prop(TypeInView(view, text), text), false};
 }
 
 }  // namespace
 
 void DvPropertyType::registerType() { Tcl_RegisterObjType(&propertyType); }
 
-c4_Prop DvPropertyType::asProperty(Tcl_Obj* obj, const c4_ViewHandle& view) {
-  if (obj->typePtr == &propertyType && StillValid(obj, view)) return *PropOf(obj);
-  int length = 0;
-  const char* text = Tcl_GetStringFromObj(obj, &length);
-  c4_Prop* prop;
-  if (HasTypeSuffix(text, length)) {
-    c4_Str name(text, length - 2);
-    prop = new c4_Prop(text[length - 1], name.text());
-  } else {
-    prop = new c4_Prop(TypeInView(view, text), text);
-  }
+const c4_Prop& DvPropertyType::asProperty(Tcl_Obj* obj, const c4_ViewHandle& view) {
+  if (obj->typePtr == &propertyType && KeyOf(obj) == view.sequence() &&
+      StillValid(*ResolvedOf(obj), view))
+    return ResolvedOf(obj)->prop;
+  Resolved* resolved = Resolve(obj, view);
   if (obj->typePtr != nullptr && obj->typePtr->freeIntRepProc != nullptr)
     obj->typePtr->freeIntRepProc(obj);
   obj->typePtr = &propertyType;
   obj->internalRep.twoPtrValue.ptr1 = view.sequence();
-  obj->internalRep.twoPtrValue.ptr2 = prop;
-  return *prop;
+  obj->internalRep.twoPtrValue.ptr2 = resolved;
+  return resolved->prop;
 }

@@ -22,8 +22,12 @@ class DvPropertyType {
   static constexpr const char* kName = "dvProperty";
 
   static void registerType();
-  // The property the word names in view, resolving it when needed.
-  static c4_Prop asProperty(Tcl_Obj* obj, const c4_ViewHandle& view);
+  // The property the word names in view, resolving it when needed. The
+  // property lives in obj's internal representation: it stays valid until
+  // obj is converted to another type or resolved for another view, so a
+  // caller that converts other objects meanwhile (one of them may be obj
+  // itself) keeps a copy.
+  static const c4_Prop& asProperty(Tcl_Obj* obj, const c4_ViewHandle& view);
 };
 
 #endif

@@ -49,7 +49,10 @@ int DvTcl::rowCreate() {
   return error();
 }
 
+// The argument is converted before it is duplicated, so that it keeps its
+// path for the next call and the duplicate shares it.
 int DvTcl::rowAppend() {
+  asPath(objv_[2]);
   DvObjRef cursor(Tcl_DuplicateObj(objv_[2]));
   int before = asView(cursor.get()).rowCount();
   changeIndex(cursor.get(), before);

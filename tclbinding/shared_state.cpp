@@ -13,10 +13,10 @@ long pathGeneration = 0;
 
 }  // namespace
 
-DvWorkspace::Item* DvShared::find(const c4_Str& tag) {
+DvWorkspace::Item* DvShared::find(const char* tag, int length) {
   if (sharedItems == nullptr) return nullptr;
   for (DvWorkspace::Item* item : *sharedItems) {
-    if (item->tag() == tag) return item;
+    if (item->hasTag(tag, length)) return item;
   }
   return nullptr;
 }

@@ -16,7 +16,7 @@
 class DvShared {
  public:
   // The first shared item whose tag equals tag exactly, or null.
-  static DvWorkspace::Item* find(const c4_Str& tag);
+  static DvWorkspace::Item* find(const char* tag, int length);
   static void add(DvWorkspace::Item* item);
   // Removes the item if it is listed; the list goes when it empties.
   static void remove(DvWorkspace::Item* item);

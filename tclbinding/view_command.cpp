@@ -18,7 +18,6 @@
 #include <string>
 
 #include "core/field_def.h"
-#include "core/row_value.h"
 #include "persist/storage_root.h"
 #include "tclbinding/dv_path.h"
 #include "tclbinding/dv_tcl.h"
@@ -152,12 +151,13 @@ int DvTcl::viewLocate() {
   if (first >= objc_) return fail("no key specified");
   if (!path->resolved()) return fail("view index is out of range");
   if (objc_ - first > view.propertyCount()) return fail("too many keys");
-  c4_RowValue key;
+  const c4_RowValue& key = locateKey_.prepare(view, objc_ - first);
   for (int i = first; i < objc_ && error() == TCL_OK; ++i)
     setValue(key, view.nthProperty(i - first), objv_[i]);
   if (error() != TCL_OK) return error();
-  int position = 0;
-  if (view.locate(key, &position) == 0) {
+  bool found = false;
+  int position = locateKey_.search(view, &found);
+  if (!found) {
     if (!force) return fail("key not found");
     if (path->isStorageRoot()) return fail(kDvFixedRootRow);
     view.insertAt(position, key);

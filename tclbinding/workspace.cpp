@@ -65,11 +65,11 @@ void DvWorkspace::deleteCommands() {
 
 // --- Storages ---
 
-DvWorkspace::Item* DvWorkspace::findItem(const c4_Str& tag) const {
+DvWorkspace::Item* DvWorkspace::findItem(const char* tag, int length) const {
   for (Item* item : items_) {
-    if (item != nullptr && item->tag() == tag) return item;
+    if (item != nullptr && item->hasTag(tag, length)) return item;
   }
-  return DvShared::find(tag);
+  return DvShared::find(tag, length);
 }
 
 DvWorkspace::Item* DvWorkspace::nthItem(int slot) const {
@@ -119,12 +119,11 @@ void DvWorkspace::closeItem(Item* item) {
 // --- Paths ---
 
 DvPath* DvWorkspace::getPath(const char* text, int length, int* used) {
-  Item* item = length > 0 ? findItem(DvTagWord(text, length)) : nullptr;
+  Item* item = length > 0 ? findItem(text, DvTagLength(text, length)) : nullptr;
   DvPath* path;
   if (item != nullptr) {
-    if (DvPath* cached = item->cachedPath(interp_, text, length)) {
+    if (DvPath* cached = cachedPath(*item, text, length, used)) {
       cached->addRef();
-      *used = length;
       return cached;
     }
     path = new DvPath(interp_, c4_Str(text, length));
@@ -137,6 +136,33 @@ DvPath* DvWorkspace::getPath(const char* text, int length, int* used) {
   }
   if (path->item() != nullptr) path->item()->addPath(path);
   return path;
+}
+
+// A cursor text is a view text, a separator and a row number ("db.v!3").
+// Parsing it walks the view text exactly as parsing the view text alone
+// does and stops before the number, so a cached path of the view text
+// serves it as well. The view text must end in a word character (the
+// separator then ends its last word), and must not be a bare tag, after
+// which the next word is a view name rather than a row. No cached text
+// has that shape itself (its parse would have stopped before the number),
+// so the view text is looked up first.
+DvPath* DvWorkspace::cachedPath(Item& item, const char* text, int length,
+                                int* used) {
+  int digits = length;
+  while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+  int separator = digits - 1;
+  if (digits < length && separator >= 1 &&
+      !DvIsWordChar(static_cast<unsigned char>(text[separator])) &&
+      DvIsWordChar(static_cast<unsigned char>(text[separator - 1]))) {
+    DvPath* view = item.cachedPath(interp_, text, separator);
+    if (view != nullptr && !view->isStorageRoot()) {
+      *used = digits;
+      return view;
+    }
+  }
+  DvPath* whole = item.cachedPath(interp_, text, length);
+  if (whole != nullptr) *used = length;
+  return whole;
 }
 
 void DvWorkspace::invalidateBelow(const DvPath& path) {

@@ -58,7 +58,10 @@ class DvWorkspace {
 
   // The first item in slot order whose tag equals tag exactly, else the
   // first shared item with that tag, else null.
-  Item* findItem(const c4_Str& tag) const;
+  Item* findItem(const char* tag, int length) const;
+  Item* findItem(const c4_Str& tag) const {
+    return findItem(tag.text(), tag.length());
+  }
   // Opens a storage under tag in the lowest free slot: on the file in the
   // given mode (0 read-only, 1 read-write, 2 extend), or in memory when
   // fileName is empty. An item with that tag already found is returned
@@ -75,10 +78,11 @@ class DvWorkspace {
   // --- Paths ---
 
   // The path for the text: a cached path of the named storage whose text
-  // equals the whole text ignoring case (*used = length), or a new one
-  // parsed from it (*used = characters parsed). A tag that names no
-  // storage gives a fresh temporary row (*used = 0). The caller owns one
-  // reference.
+  // equals the whole text ignoring case (*used = length), or, for a
+  // cursor text such as "db.v!3", equals the text before its row number
+  // (*used = where the number starts), or a new one parsed from the text
+  // (*used = characters parsed). A tag that names no storage gives a fresh
+  // temporary row (*used = 0). The caller owns one reference.
   DvPath* getPath(const char* text, int length, int* used);
   // The path text of a fresh temporary row, "._!N._".
   c4_Str newTempPath();
@@ -102,6 +106,9 @@ class DvWorkspace {
   void releaseTempSlot(int slot);
 
  private:
+  // The cached path of item that serves the text, or null; sets *used as
+  // getPath does.
+  DvPath* cachedPath(Item& item, const char* text, int length, int* used);
   // The view "_" of the in-memory storage.
   c4_ViewHandle tempView() const;
   // Gives the temporary row of slot a fresh, empty subview.
@@ -126,6 +133,7 @@ class DvWorkspace::Item {
   Item& operator=(const Item&) = delete;
 
   const c4_Str& tag() const { return tag_; }
+  bool hasTag(const char* tag, int length) const;
   // The file name in the system's encoding; empty in memory.
   const c4_Str& fileName() const { return fileName_; }
   c4_StorageRoot& storage() { return *storage_; }
@@ -135,7 +143,9 @@ class DvWorkspace::Item {
   // Path list. A registered path that resolved is offered by the cache
   // under its interpreter and its text, ignoring case, until it goes stale
   // or away. (A shared storage has paths of several interpreters; each
-  // uses its own.)
+  // uses its own.) The item itself holds the path it cached last, so that
+  // cursor texts made afresh for each call ("db.v!$i") find it even when
+  // no object holds it in between.
   void addPath(DvPath* path);
   void removePath(DvPath* path);
   // A path of this item made by interp that is not stale and whose text
@@ -149,13 +159,20 @@ class DvWorkspace::Item {
   void detachPaths();
 
  private:
-  static std::string cacheKey(Tcl_Interp* interp, const char* text, int length);
+  const std::string& cacheKey(Tcl_Interp* interp, const char* text, int length);
+  void keepRecent(DvPath* path);
 
   c4_Str tag_;
   c4_Str fileName_;
   std::unique_ptr<c4_StorageRoot> storage_;
   DvPath* paths_;  // head of the intrusive list
   std::unordered_map<std::string, DvPath*> cache_;
+  std::string keyBuffer_;  // scratch for cacheKey
+  // One reference to the path cached last, or null. Only paths of the
+  // owning interpreter are kept (another interpreter may go first), and
+  // none of the in-memory storage of slot 0, whose paths hold temporary
+  // slots.
+  DvPath* recent_;
   DvWorkspace* owner_;
   int slot_;
 };

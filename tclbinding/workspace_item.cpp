@@ -10,6 +10,8 @@
 
 #include "tclbinding/workspace.h"
 
+#include <cstring>
+
 #include "persist/storage_root.h"
 #include "tclbinding/dv_path.h"
 #include "tclbinding/shared_state.h"
@@ -21,18 +23,28 @@ DvWorkspace::Item::Item(DvWorkspace* owner, int slot, const c4_Str& tag,
       fileName_(fileName),
       storage_(std::move(storage)),
       paths_(nullptr),
+      recent_(nullptr),
       owner_(owner),
       slot_(slot) {}
 
+// The recent path is detached by then: releasing it touches no item.
 DvWorkspace::Item::~Item() {
   detachPaths();
   storage_.reset();
+  if (recent_ != nullptr) recent_->release();
 }
 
-// The interpreter's address, then the text in lower case.
-std::string DvWorkspace::Item::cacheKey(Tcl_Interp* interp, const char* text,
-                                        int length) {
-  std::string key(reinterpret_cast<const char*>(&interp), sizeof interp);
+bool DvWorkspace::Item::hasTag(const char* tag, int length) const {
+  return tag_.length() == length &&
+         std::memcmp(tag_.text(), tag, static_cast<size_t>(length)) == 0;
+}
+
+// The interpreter's address, then the text in lower case. The key is built
+// in a buffer kept for the purpose, so that a lookup allocates nothing.
+const std::string& DvWorkspace::Item::cacheKey(Tcl_Interp* interp,
+                                               const char* text, int length) {
+  std::string& key = keyBuffer_;
+  key.assign(reinterpret_cast<const char*>(&interp), sizeof interp);
   key.append(text, static_cast<size_t>(length));
   for (size_t i = sizeof interp; i < key.size(); ++i) {
     char& ch = key[i];
@@ -51,6 +63,17 @@ void DvWorkspace::Item::addPath(DvPath* path) {
   DvPath*& entry =
       cache_[cacheKey(path->interp(), path->text().text(), path->text().length())];
   if (entry == nullptr || entry->isStale()) entry = path;
+  keepRecent(path);
+}
+
+// The reference to the path kept before goes last: releasing it may
+// remove that path from this item.
+void DvWorkspace::Item::keepRecent(DvPath* path) {
+  if (slot_ == 0 || path->interp() != owner_->interp()) return;
+  path->addRef();
+  DvPath* previous = recent_;
+  recent_ = path;
+  if (previous != nullptr) previous->release();
 }
 
 void DvWorkspace::Item::removePath(DvPath* path) {

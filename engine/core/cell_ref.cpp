@@ -17,17 +17,6 @@
 
 namespace {
 
-// The first sizeof(T) bytes of the cell, zero-padded; 0 when absent.
-template <typename T>
-T readNumber(const c4_CellRef& cell) {
-  c4_ByteBuf value;
-  T result{};
-  if (cell.read(value) && value.size() > 0)
-    std::memcpy(&result, value.data(),
-                std::min(sizeof(T), static_cast<size_t>(value.size())));
-  return result;
-}
-
 template <typename T>
 void writeNumber(c4_CellRef& cell, T value) {
   cell.write(c4_ByteBuf(&value, static_cast<int>(sizeof value)));
@@ -97,31 +86,57 @@ void reshapeCopy(std::vector<uint8_t>& bytes, const Reshape& r) {
 
 }  // namespace
 
+c4_CellRef::c4_CellRef(const c4_CellRef& other)
+    : cursor_(other.cursor_), property_(other.property_), kept_(other.kept_) {
+  if (kept_) property_ = &*kept_;
+}
+
+c4_CellRef& c4_CellRef::operator=(const c4_CellRef& other) {
+  cursor_ = other.cursor_;
+  kept_ = other.kept_;
+  property_ = kept_ ? &*kept_ : other.property_;
+  return *this;
+}
+
 c4_Handler* c4_CellRef::locate(int& row) const {
-  c4_Sequence* seq = cursor_.sequence;
-  const int column = seq->findColumn(property_.propId());
-  if (column < 0) return nullptr;
-  row = seq->mapRowTo(cursor_.index, seq->handlerOwner(column));
-  return row < 0 ? nullptr : seq->handlerAt(column);
+  return cursor_.sequence->cellHandler(cursor_.index, propId(), row);
+}
+
+// The first sizeof(T) bytes of the value, zero-padded; 0 when absent. The
+// value is read in place from its column (cellHandler in sequence.h).
+template <typename T>
+T c4_CellRef::readNumber() const {
+  T result{};
+  int row = 0;
+  c4_Handler* h = locate(row);
+  if (h == nullptr) return result;
+  int length = 0;
+  const void* bytes = h->getItem(row, length);
+  if (length >= static_cast<int>(sizeof(T))) {
+    std::memcpy(&result, bytes, sizeof(T));
+  } else if (length > 0) {
+    std::memcpy(&result, bytes, static_cast<size_t>(length));
+  }
+  return result;
 }
 
 char c4_CellRef::columnType() const {
   c4_Sequence* seq = cursor_.sequence;
-  const int column = seq->findColumn(property_.propId());
+  const int column = seq->findColumn(propId());
   return column < 0 ? 0 : seq->handlerAt(column)->property().typeCode();
 }
 
 int c4_CellRef::size() const {
-  return cursor_.sequence->cellSize(cursor_.index, property_.propId());
+  return cursor_.sequence->cellSize(cursor_.index, propId());
 }
 
 bool c4_CellRef::read(c4_ByteBuf& buffer) const {
-  return cursor_.sequence->readCell(cursor_.index, property_.propId(),
+  return cursor_.sequence->readCell(cursor_.index, propId(),
                                     buffer);
 }
 
 void c4_CellRef::write(const c4_ByteBuf& bytes) {
-  cursor_.sequence->writeCell(cursor_.index, property_, bytes);
+  cursor_.sequence->writeCell(cursor_.index, *property_, bytes);
 }
 
 void c4_CellRef::assignFrom(const c4_CellRef& other) {
@@ -151,15 +166,15 @@ bool c4_CellRef::equals(const c4_CellRef& other) const {
   return mine == theirs;
 }
 
-int32_t c4_CellRef::asInt() const { return readNumber<int32_t>(*this); }
+int32_t c4_CellRef::asInt() const { return readNumber<int32_t>(); }
 void c4_CellRef::setInt(int32_t value) { writeNumber(*this, value); }
-int64_t c4_CellRef::asLong() const { return readNumber<int64_t>(*this); }
+int64_t c4_CellRef::asLong() const { return readNumber<int64_t>(); }
 void c4_CellRef::setLong(int64_t value) { writeNumber(*this, value); }
-double c4_CellRef::asFloat() const { return readNumber<float>(*this); }
+double c4_CellRef::asFloat() const { return readNumber<float>(); }
 void c4_CellRef::setFloat(double value) {
   writeNumber(*this, narrowToFloat(value));
 }
-double c4_CellRef::asDouble() const { return readNumber<double>(*this); }
+double c4_CellRef::asDouble() const { return readNumber<double>(); }
 void c4_CellRef::setDouble(double value) { writeNumber(*this, value); }
 
 c4_ByteBuf c4_CellRef::asBytes() const {
@@ -175,12 +190,12 @@ const char* c4_CellRef::asText() const {
   c4_Handler* h = locate(row);
   if (h == nullptr) return "";
   // Read by address, so that the text lives as long as the column.
-  c4_ByteBuf value;
-  h->fetchValue(row, value, false);
-  const int n = value.size();
+  int n = 0;
+  const char* text = static_cast<const char*>(h->getItem(row, n));
   if (n <= 0) return "";
-  const char* text = reinterpret_cast<const char*>(value.data());
-  if (std::memchr(text, 0, static_cast<size_t>(n)) != nullptr) return text;
+  // A stored text ends in its NUL; look for an earlier one only otherwise.
+  if (text[n - 1] == 0 || std::memchr(text, 0, static_cast<size_t>(n)) != nullptr)
+    return text;
   // Stored without a NUL (a value from a damaged datafile, or bytes
   // written as text): hand out a terminated copy.
   c4_ByteBuf terminated;
@@ -206,7 +221,7 @@ c4_ViewHandle c4_CellRef::asView() const {
 
 bool c4_CellRef::setView(const c4_ViewHandle& view) {
   const char type = columnType();
-  if ((type == 0 ? property_.typeCode() : type) != 'V') return false;
+  if ((type == 0 ? property_->typeCode() : type) != 'V') return false;
   write(c4_ValueTypes::subviewValue(view.sequence()));
   return true;
 }

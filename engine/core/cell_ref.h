@@ -6,6 +6,13 @@
 // inside it, it is valid only while a view holds the sequence and the row
 // exists. Row indexes are not checked; callers keep them in range.
 //
+// Nor does it copy a property it is given by name (an lvalue): it refers
+// to it, so making a cell reference costs no registry work, and that
+// property must outlive the cell reference (a view's own properties, a
+// caller's named properties and fields all do). A temporary property, as
+// in view.cell(i, c4_IntProp("age")), is copied into the cell reference,
+// which then stays valid on its own.
+//
 // A property the row's sequence lacks is absent: read() reports false,
 // size() -1, and the typed readers give 0, the empty text, no bytes or a
 // new empty view. Writing an absent property adds its column. The typed
@@ -23,6 +30,8 @@
 #define DORVANE_CORE_CELL_REF_H_
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "core/byte_buf.h"
 #include "core/prop.h"
@@ -33,11 +42,19 @@ class c4_ViewHandle;
 
 class c4_CellRef {
  public:
+  // Refers to prop, which must outlive this cell reference.
   c4_CellRef(const c4_RowCursor& cursor, const c4_Prop& prop)
-      : cursor_(cursor), property_(prop) {}
+      : cursor_(cursor), property_(&prop) {}
+  // Keeps its own copy of a temporary property.
+  c4_CellRef(const c4_RowCursor& cursor, c4_Prop&& prop)
+      : cursor_(cursor), kept_(std::move(prop)) {
+    property_ = &*kept_;
+  }
+  c4_CellRef(const c4_CellRef& other);
+  c4_CellRef& operator=(const c4_CellRef& other);
 
   const c4_RowCursor& cursor() const { return cursor_; }
-  const c4_Prop& property() const { return property_; }
+  const c4_Prop& property() const { return *property_; }
 
   // The size the sequence reports for the cell (cellSize, decided by the
   // column's format: bytes for B, characters without the NUL for S, rows
@@ -111,9 +128,14 @@ class c4_CellRef {
   c4_Handler* locate(int& row) const;
   // The column's type code, or 0 when absent.
   char columnType() const;
+  template <typename T>
+  T readNumber() const;
+
+  int propId() const { return property_->propId(); }
 
   c4_RowCursor cursor_;
-  c4_Prop property_;
+  const c4_Prop* property_;  // &*kept_ when kept_ holds a property
+  std::optional<c4_Prop> kept_;
 };
 
 #endif  // DORVANE_CORE_CELL_REF_H_

@@ -392,3 +392,41 @@ TEST(CellRefModify, TextsChangeAsCharacters) {
   ASSERT_TRUE(text.modify(bytesOf("X"), 1, -1));
   EXPECT_STREQ(text.asText(), "aXde");
 }
+
+// A cell reference refers to a named property but keeps a copy of a
+// temporary one, so it stays usable after the statement that made it;
+// copies and assignments keep their own copy too.
+TEST(CellRef, OutlivesATemporaryProperty) {
+  c4_ViewHandle view;
+  view.setRowCount(1);
+  view.cell(0, c4_IntProp("kept")).setInt(41);
+  c4_CellRef ref = view.cell(0, c4_IntProp("kept"));
+  EXPECT_EQ(ref.asInt(), 41);
+  ref.setInt(42);
+  EXPECT_EQ(view.cell(0, c4_IntProp("KEPT")).asInt(), 42);
+
+  c4_CellRef copy = ref;
+  c4_CellRef assigned = view.cell(0, intProp);
+  {
+    c4_CellRef source = c4_CellRef(view.row(0), c4_IntProp("kept"));
+    assigned = source;
+  }
+  EXPECT_EQ(copy.asInt(), 42);
+  EXPECT_EQ(assigned.asInt(), 42);
+  EXPECT_EQ(assigned.property().propName(), "kept");
+  assigned = assigned;
+  EXPECT_EQ(assigned.asInt(), 42);
+
+  // A named property is referred to, not copied.
+  c4_CellRef named = view.cell(0, intProp);
+  EXPECT_EQ(&named.property(), &intProp);
+  c4_CellRef namedCopy = named;
+  EXPECT_EQ(&namedCopy.property(), &intProp);
+  EXPECT_EQ(&copy.property(), &copy.property());
+  EXPECT_NE(&copy.property(), &ref.property());
+
+  c4_RowValue row;
+  c4_CellRef rowCell = row.cell(c4_StringProp("kept_text"));
+  rowCell.setText("x");
+  EXPECT_STREQ(rowCell.asText(), "x");
+}

@@ -79,7 +79,9 @@ bool c4_ColumnData::readLocation(c4_VarintReader& cursor) {
 int c4_ColumnData::datafileLimit() const {
   c4_Strategy* strategy = persist_ != nullptr ? persist_->strategy() : nullptr;
   if (strategy == nullptr) return 0;
-  const int fileBytes = strategy->fileSize();
+  // Asked once per column of a datafile being loaded: the strategy's
+  // known size costs no system call.
+  const int fileBytes = strategy->knownFileSize();
   const int unmapped = fileBytes >= 0 ? fileBytes - strategy->baseOffset : 0;
   return std::max(strategy->isMapped() ? strategy->dataSize : 0, unmapped);
 }
@@ -137,7 +139,11 @@ void c4_ColumnData::loadSegment(int slot, int length, int position,
   }
   // Bytes that a short or failed read leaves unfilled stay zero.
   uint8_t* segment = new uint8_t[length]();
-  if (position > 0) strategy->dataRead(position, segment, length);
+  // The range lies inside the datafile (readLocation checked it): bytes
+  // that cannot be read are lost, which the strategy must know.
+  if (position > 0 && strategy->dataRead(position, segment, length) != length) {
+    ++strategy->lostReads;
+  }
   segments_.setAt(slot, segment);
 }
 

@@ -26,8 +26,9 @@
 //
 // Bytes read from a datafile are untrusted: readLocation() rejects ranges
 // outside the datafile, loading never reads outside the strategy's file or
-// mapping (bytes it cannot read are zero), and the range operations refuse
-// offsets outside the column.
+// mapping (bytes it cannot read are zero, and counted in the strategy's
+// lostReads, which keeps them from being committed), and the range
+// operations refuse offsets outside the column.
 //
 // A column belongs to one view and is used by one thread at a time.
 

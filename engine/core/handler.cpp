@@ -24,6 +24,11 @@ void c4_Handler::fetchValue(int row, c4_ByteBuf& buf, bool copySmall) {
   buf = c4_ByteBuf(bytes, length, copySmall && length <= 8);
 }
 
+int c4_Handler::fetchRun(int row, int, c4_ByteBuf& buf) {
+  fetchValue(row, buf, true);
+  return 1;
+}
+
 int c4_Handler::compareValue(int row, const c4_ByteBuf& bytes) {
   // The given bytes may sit in this column's scratch area.
   const c4_ByteBuf given(bytes.data(), bytes.size(), bytes.size() <= 8);

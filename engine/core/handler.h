@@ -59,6 +59,12 @@ class c4_Handler {
   // Makes buf refer to the row's value; with copySmall, values of at most
   // 8 bytes are copied into buf instead.
   void fetchValue(int row, c4_ByteBuf& buf, bool copySmall);
+  // Fetches the row's value as fetchValue(row, buf, true) does and returns
+  // how many rows from row on (at least 1, at most count) are known to
+  // hold that same value without being read one by one. A column that
+  // keeps nothing per row while all its values are alike answers count,
+  // so that copying it costs the same for any number of rows.
+  virtual int fetchRun(int row, int count, c4_ByteBuf& buf);
   // Compares the row's value with bytes by the property's type ordering;
   // negative when the row's value orders first.
   int compareValue(int row, const c4_ByteBuf& bytes);

@@ -161,7 +161,7 @@ void c4_HandlerSeq::buildStoredSubviews() {
 void c4_HandlerSeq::matchColumns(const c4_FieldDef& layout) {
   for (int k = 0; k < layout.childCount(); ++k) {
     const c4_Prop prop = propertyOf(*layout.child(k));
-    const int column = findColumn(prop.propId());
+    const int column = columnFrom(k, prop.propId());
     if (column == k) continue;
     if (column < 0) {
       std::unique_ptr<c4_Handler> handler(makeHandler(prop));
@@ -174,6 +174,19 @@ void c4_HandlerSeq::matchColumns(const c4_FieldDef& layout) {
     }
     clearColumnCache();
   }
+}
+
+// The column at or after position first that holds propId, or -1. The
+// columns before first hold the fields already placed, so they need no
+// search; a column already in place is found in one step, and a layout
+// placed on a table without columns (as when loading) costs one step per
+// field rather than a search through all columns placed so far.
+int c4_HandlerSeq::columnFrom(int first, int propId) {
+  if (propId < 0) return -1;
+  for (int c = first; c < handlerCount(); ++c) {
+    if (handlerAt(c)->propId() == propId) return c;
+  }
+  return -1;
 }
 
 // Gives every existing subview the layout of its column, or strips the
@@ -209,7 +222,23 @@ bool c4_HandlerSeq::loadStructure(c4_VarintReader& cursor, bool withText) {
   const int described = fieldCount();
   for (int c = 0; c < handlerCount(); ++c)
     handlerAt(c)->defineFrom(rows, c < described ? &cursor : nullptr);
-  return cursor.failed() ? failLoad() : true;
+  if (cursor.failed()) return failLoad();
+  if (!isRoot() && !subviewDataCoversRows(described)) return failLoad();
+  return true;
+}
+
+// A row count costs nothing in integer, bytes and string columns whose
+// values are all empty, but a subview column stores at least two bytes
+// for each row. Where it does not, the count is damage; the check keeps
+// the rows a table claims bounded by the bytes that hold them, since
+// every row is written back as at least two bytes. (The root's one row is
+// checked by its subview columns reading as empty instead.)
+bool c4_HandlerSeq::subviewDataCoversRows(int described) {
+  for (int c = 0; c < described; ++c) {
+    c4_FormatV* format = subviewFormat(handlerAt(c));
+    if (format != nullptr && !format->storedDataCoversRows()) return false;
+  }
+  return true;
 }
 
 bool c4_HandlerSeq::readDescription(c4_VarintReader& cursor) {

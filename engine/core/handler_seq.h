@@ -120,9 +120,10 @@ class c4_HandlerSeq : public c4_Sequence {
   // with withText the description, which becomes the layout; the row
   // count; then each described column's locations in field order).
   // False on damage: the cursor failed, a count was negative or beyond
-  // kMaxStoredRows or the bytes left, or a root stream gave other than one
-  // row. The table is then left with 0 rows (a root keeps its one row) and
-  // every column empty.
+  // kMaxStoredRows, a root stream gave other than one
+  // row, or (below the root) a subview column's stored data is too short
+  // for the row count. The table is then left with 0 rows (a root keeps
+  // its one row) and every column empty.
   bool loadStructure(c4_VarintReader& cursor, bool withText);
   // Defines each described column from the home's legacy stream.
   void loadOldStructure();
@@ -157,8 +158,10 @@ class c4_HandlerSeq : public c4_Sequence {
                    bool buildFirst);
   void buildStoredSubviews();
   void matchColumns(const c4_FieldDef& layout);
+  int columnFrom(int first, int propId);
   void relayoutSubviews(bool buildFirst);
   bool readDescription(c4_VarintReader& cursor);
+  bool subviewDataCoversRows(int described);
   bool failLoad();
   void detachSubviews(int column, bool full);
   void removeHandler(int column);

@@ -467,6 +467,62 @@ TEST(HandlerSeqLoadTest, LaterRowsAfterADamagedSubviewReadEmpty) {
   EXPECT_EQ(v.cellSize(2, kKids.propId()), 0);
 }
 
+TEST(HandlerSeqLoadTest, SubviewColumnTooShortForItsRowsIsDamage) {
+  // v[a:I,kids[x:I]]: a holds zeros (no bytes); kids holds `stored` bytes
+  // of 0x80, the numbers 0 and 0 of rows without rows. Each row needs two.
+  const struct {
+    const char* name;
+    int rows;
+    int stored;
+    int expectedRows;
+  } cases[] = {
+      {"two bytes per row", 3, 6, 3},
+      {"more than needed", 3, 9, 3},
+      {"one byte short", 3, 5, 0},
+      {"huge row count, no bytes", 1 << 20, 0, 0},
+      {"huge row count, a few bytes", c4_HandlerSeq::kMaxStoredRows, 8, 0},
+  };
+  for (const auto& c : cases) {
+    auto image = example45With(std::vector<uint8_t>(size_t(c.stored), 0x80));
+    const int vAt = int(image.size());
+    const auto vColumn =
+        StructureBytes().num(0).num(c.rows).loc(0, 0).loc(c.stored, 45).bytes();
+    image = Concat(image, vColumn);
+    FormatTestStorage storage(image);
+    ASSERT_TRUE(storage.load(StructureBytes()
+                                 .num(0)
+                                 .text("v[a:I,kids[x:I]]")
+                                 .num(1)
+                                 .loc(int(vColumn.size()), vAt)
+                                 .bytes()))
+        << c.name;
+    c4_HandlerSeq& v = storage.view("v");
+    ASSERT_EQ(v.rowCount(), c.expectedRows) << c.name;
+    for (int row = 0; row < c.expectedRows; ++row)
+      EXPECT_EQ(v.cellSize(row, kKids.propId()), 0) << c.name;
+  }
+}
+
+TEST(HandlerSeqLoadTest, DescriptionWithManyViewsLoadsInOneStepEach) {
+  // A datafile may describe tens of thousands of top-level views in a few
+  // bytes each; placing each column must not search all columns placed
+  // before it.
+  const int kViews = 30000;
+  std::string description;
+  StructureBytes root;
+  for (int i = 0; i < kViews; ++i) {
+    if (i > 0) description += ",";
+    description += "v" + std::to_string(i) + "[a:I]";
+  }
+  root.num(0).text(description).num(1);
+  for (int i = 0; i < kViews; ++i) root.loc(0, 0);
+  FormatTestStorage storage(DatafileImage::example45());
+  ASSERT_TRUE(storage.load(root.bytes()));
+  ASSERT_EQ(storage.root().handlerCount(), kViews);
+  EXPECT_EQ(std::string(storage.root().structureText()), description);
+  EXPECT_EQ(viewRows(storage, "v29999"), 0);
+}
+
 TEST(HandlerSeqLoadTest, SharedSubviewColumnIsReadOnce) {
   // Both views point at the subview column at 14.
   FormatTestStorage storage(DatafileImage::example45());
@@ -479,6 +535,63 @@ TEST(HandlerSeqLoadTest, SharedSubviewColumnIsReadOnce) {
                                .bytes()));
   EXPECT_EQ(viewRows(storage, "v"), 1);
   EXPECT_EQ(viewRows(storage, "w"), 0);
+}
+
+// Tables reachable from seq through subviews that exist, seq included.
+int countTables(c4_HandlerSeq& seq) {
+  int tables = 1;
+  for (int c = 0; c < seq.handlerCount(); ++c) {
+    if (!seq.isSubviewColumn(c)) continue;
+    for (int row = 0; row < seq.rowCount(); ++row) {
+      if (seq.handlerAt(c)->hasSubviewAt(row))
+        tables += countTables(*seq.subviewAt(c, row));
+    }
+  }
+  return tables;
+}
+
+TEST(HandlerSeqLoadTest, OverlappingSubviewColumnsAreReadOnce) {
+  // t[kids[^]] with n rows; row k's subview has m - k rows, and its kids
+  // column is the tail of a column E that starts at E's row k. E holds m
+  // streams of one row each (whose own kids column is a shared pair of
+  // zeros). Were each tail read as a column of its own, some n * 6 + m * 5
+  // bytes would build about n * m tables; bytes already read for one
+  // subview column are not read again for another.
+  const int n = 100;
+  const int m = n + 30;  // every tail at least 128 bytes
+  const int kRowOfE = 5;  // 0, 1 row, a 2-byte location of 2 bytes
+  const int zeros = 1 << 10;  // positions take two bytes
+  const int e = zeros + 2;
+  const int sizeE = m * kRowOfE;
+  const int d = e + sizeE;
+  std::vector<uint8_t> image = DatafileImage::example45();
+  image.resize(size_t(zeros), 0);
+  image = Concat(image, {0x80, 0x80});
+  StructureBytes rowsOfE;
+  for (int i = 0; i < m; ++i) rowsOfE.num(0).num(1).loc(2, zeros);
+  image = Concat(image, rowsOfE.bytes());
+  StructureBytes rowsOfD;
+  for (int k = 0; k < n; ++k)
+    rowsOfD.num(0).num(m - k).loc(sizeE - k * kRowOfE, e + k * kRowOfE);
+  ASSERT_EQ(int(image.size()), d);
+  image = Concat(image, rowsOfD.bytes());
+  const int tAt = int(image.size());
+  const auto tColumn =
+      StructureBytes().num(0).num(n).loc(int(rowsOfD.bytes().size()), d).bytes();
+  image = Concat(image, tColumn);
+  FormatTestStorage storage(image);
+  ASSERT_TRUE(storage.load(StructureBytes()
+                               .num(0)
+                               .text("t[kids[^]]")
+                               .num(1)
+                               .loc(int(tColumn.size()), tAt)
+                               .bytes()));
+  storage.root().detachFromStorage(false);  // builds every stored subview
+  c4_HandlerSeq& t = storage.view("t");
+  ASSERT_EQ(t.rowCount(), n);
+  EXPECT_EQ(t.cellSize(0, kKids.propId()), m);
+  EXPECT_EQ(t.subviewAt(0, 0)->cellSize(m - 1, kKids.propId()), 1);
+  EXPECT_LE(countTables(t), 1 + n + m);
 }
 
 TEST(HandlerSeqLoadTest, SubviewColumnNestedInItselfStops) {

@@ -36,7 +36,11 @@ c4_PropRegistry& c4_PropRegistry::instance() {
   return *registry;
 }
 
-c4_PropRegistry::c4_PropRegistry(int maxIds) : maxIds_(maxIds) {
+c4_PropRegistry::c4_PropRegistry(int maxIds)
+    : maxIds_(maxIds < 0 ? 0 : maxIds > kMaxIds ? kMaxIds : maxIds),
+      chunks_(new std::unique_ptr<Count[]>[(maxIds_ + kChunkSize - 1) /
+                                           kChunkSize]),
+      slots_(0) {
   pthread_mutex_init(&mutex_, nullptr);
 }
 
@@ -54,11 +58,16 @@ int c4_PropRegistry::newSlotLocked() {
     index_.erase(lowerKey(names_[id].c_str()));
     return id;
   }
-  if (static_cast<int>(names_.size()) >= maxIds_) return kNoId;
+  const int id = static_cast<int>(names_.size());
+  if (id >= maxIds_) return kNoId;
+  std::unique_ptr<Count[]>& chunk = chunks_[static_cast<size_t>(id >> kChunkBits)];
+  if (!chunk) chunk.reset(new Count[kChunkSize]());
+  countOf(id).store(0, std::memory_order_relaxed);
   names_.emplace_back();
-  counts_.push_back(0);
-  unused_.insert(static_cast<int>(names_.size()) - 1);
-  return static_cast<int>(names_.size()) - 1;
+  unused_.insert(id);
+  // Publishes the chunk before any lock-free user can see the id.
+  slots_.store(id + 1, std::memory_order_release);
+  return id;
 }
 
 int c4_PropRegistry::assign(const char* name) {
@@ -71,21 +80,47 @@ int c4_PropRegistry::assign(const char* name) {
     names_[id] = name ? name : "";
     index_[key] = id;
   }
-  if (counts_[id]++ == 0) unused_.erase(id);
+  addUseLocked(id, 1);
   return id;
 }
 
-void c4_PropRegistry::addUse(int id, int delta) {
-  Lock lock(mutex_);
-  if (id < 0 || id >= static_cast<int>(counts_.size())) return;
-  const bool wasUnused = counts_[id] == 0;
-  counts_[id] += delta;
-  if (counts_[id] < 0) counts_[id] = 0;  // an unbalanced release
-  if (counts_[id] == 0) {
-    unused_.insert(id);
-  } else if (wasUnused) {
-    unused_.erase(id);
+bool c4_PropRegistry::tryAddPositive(Count& count, int delta) {
+  int32_t now = count.load(std::memory_order_relaxed);
+  while (now > 0 && now + delta > 0) {
+    if (count.compare_exchange_weak(now, now + delta,
+                                    std::memory_order_relaxed))
+      return true;
   }
+  return false;
+}
+
+void c4_PropRegistry::addUse(int id, int delta) {
+  if (delta == 0 || !inTable(id)) return;
+  if (tryAddPositive(countOf(id), delta)) return;
+  Lock lock(mutex_);
+  if (id < static_cast<int>(names_.size())) addUseLocked(id, delta);
+}
+
+// Changes that start or end at 0 happen only here, under the lock, so the
+// unused set follows the counts exactly. Lock-free changes may run at the
+// same time but never touch a count at 0 or bring one there.
+void c4_PropRegistry::addUseLocked(int id, int delta) {
+  Count& count = countOf(id);
+  int32_t now = count.load(std::memory_order_relaxed);
+  int32_t next = 0;
+  do {
+    next = now + delta < 0 ? 0 : now + delta;  // an unbalanced release
+  } while (!count.compare_exchange_weak(now, next,
+                                        std::memory_order_relaxed));
+  if (now == 0 && next > 0) {
+    unused_.erase(id);
+  } else if (now > 0 && next == 0) {
+    unused_.insert(id);
+  }
+}
+
+int c4_PropRegistry::useCount(int id) const {
+  return inTable(id) ? countOf(id).load(std::memory_order_relaxed) : 0;
 }
 
 c4_Str c4_PropRegistry::nameOf(int id) {
@@ -96,8 +131,10 @@ c4_Str c4_PropRegistry::nameOf(int id) {
 
 void c4_PropRegistry::releaseAll() {
   Lock lock(mutex_);
+  for (int id = 0; id < static_cast<int>(names_.size()); ++id)
+    countOf(id).store(0, std::memory_order_relaxed);
+  slots_.store(0, std::memory_order_release);
   names_.clear();
-  counts_.clear();
   index_.clear();
   unused_.clear();
 }

@@ -118,3 +118,79 @@ TEST(PropTest, ConcurrentRegistrationIsConsistent) {
   for (std::thread& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << t;
 }
+
+// Threads take and drop uses of one held id without the lock while other
+// names come and go in a table so small that freed ids are reused all the
+// time. A count that went to or from 0 outside the lock would either hand
+// the held id to another name or lose a freed id for good.
+TEST(PropRegistryTest, ConcurrentUsesKeepIdsBoundAndFreedIdsReusable) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  constexpr int kSlots = 8;
+  c4_PropRegistry registry(kSlots);
+  const int held = registry.assign("held");
+  std::vector<int> faults(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, held, &registry, &faults] {
+      const std::string churn = "churn" + std::to_string(t);
+      for (int i = 0; i < kRounds; ++i) {
+        registry.addUse(held, +1);  // a copy of a held property
+        const int id = registry.assign(churn.c_str());
+        if (id == c4_PropRegistry::kNoId || id == held) ++faults[t];
+        registry.addUse(id, +1);
+        registry.addUse(id, -1);
+        registry.addUse(id, -1);  // the churn name's last use
+        if (i % 256 == 0 && registry.nameOf(held) != "held") ++faults[t];
+        registry.addUse(held, -1);
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << t;
+
+  EXPECT_EQ(registry.useCount(held), 1);
+  EXPECT_EQ(registry.nameOf(held), "held");
+  // Every other id is free again: new names fill exactly the rest.
+  std::set<int> fresh;
+  for (int i = 0; i < kSlots - 1; ++i)
+    fresh.insert(registry.assign(("fresh" + std::to_string(i)).c_str()));
+  EXPECT_EQ(fresh.size(), static_cast<size_t>(kSlots - 1));
+  EXPECT_EQ(fresh.count(held), 0u);
+  EXPECT_EQ(fresh.count(c4_PropRegistry::kNoId), 0u);
+  EXPECT_EQ(registry.assign("one too many"), c4_PropRegistry::kNoId);
+}
+
+TEST(PropRegistryTest, UnbalancedReleasesStopAtZero) {
+  c4_PropRegistry registry(2);
+  const int a = registry.assign("a");
+  registry.addUse(a, -1);
+  registry.addUse(a, -1);  // one release too many
+  EXPECT_EQ(registry.useCount(a), 0);
+  registry.addUse(a, +1);  // counted again, no longer free
+  EXPECT_EQ(registry.useCount(a), 1);
+  EXPECT_EQ(registry.assign("b"), 1);
+  EXPECT_EQ(registry.assign("c"), c4_PropRegistry::kNoId);
+  EXPECT_EQ(registry.useCount(c4_PropRegistry::kNoId), 0);
+}
+
+// Copies of process-wide properties made and dropped on several threads
+// leave the counts where they were.
+TEST(PropTest, ConcurrentCopiesBalanceTheCount) {
+  const c4_IntProp shared("PropTest_shared_copies");
+  c4_PropRegistry& registry = c4_PropRegistry::instance();
+  const int before = registry.useCount(shared.propId());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&shared] {
+      for (int i = 0; i < 10000; ++i) {
+        c4_Prop copy(shared);
+        c4_Prop other('S', "PropTest_other_copies");
+        other = copy;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(registry.useCount(shared.propId()), before);
+  EXPECT_EQ(shared.propName(), "PropTest_shared_copies");
+}

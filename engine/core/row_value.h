@@ -16,6 +16,7 @@
 #define DORVANE_CORE_ROW_VALUE_H_
 
 #include <cstdint>
+#include <utility>
 
 #include "core/cell_ref.h"
 #include "core/row_cursor.h"
@@ -43,8 +44,12 @@ class c4_RowValue {
 
   const c4_RowCursor& cursor() const { return cursor_; }
   operator const c4_RowCursor&() const { return cursor_; }  // NOLINT
+  // The cell refers to prop (cell_ref.h); a temporary prop is copied.
   c4_CellRef cell(const c4_Prop& prop) const {
     return c4_CellRef(cursor_, prop);
+  }
+  c4_CellRef cell(c4_Prop&& prop) const {
+    return c4_CellRef(cursor_, std::move(prop));
   }
 
   // Writes every property of the cursor's row into this row, adding the

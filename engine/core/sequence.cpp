@@ -9,6 +9,7 @@
 #include "core/dependent_list.h"
 #include "core/handler.h"
 #include "core/prop.h"
+#include "core/value_types.h"
 
 namespace {
 
@@ -35,6 +36,39 @@ c4_RowCursor emptyRow() {
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
+// Copies a value of 1 to 8 bytes; numbers (4 or 8 bytes) in one move.
+void copySmall(uint8_t* to, const void* from, int size) {
+  if (size == 4) {
+    std::memcpy(to, from, 4);
+  } else if (size == 8) {
+    std::memcpy(to, from, 8);
+  } else {
+    std::memcpy(to, from, static_cast<size_t>(size));
+  }
+}
+
+// A value of at most 8 bytes, copied out of whatever scratch area it was
+// handed out in, or a longer value by address.
+class HeldValue {
+ public:
+  HeldValue(const void* bytes, int size) : bytes_(bytes), size_(size) {
+    if (size_ > 0 && size_ <= 8) {
+      copySmall(small_, bytes_, size_);
+      bytes_ = small_;
+    }
+  }
+  HeldValue(const HeldValue&) = delete;
+  HeldValue& operator=(const HeldValue&) = delete;
+
+  const void* bytes() const { return bytes_; }
+  int size() const { return size_; }
+
+ private:
+  alignas(8) uint8_t small_[8];
+  const void* bytes_;
+  int size_;
+};
+
 }  // namespace
 
 c4_Sequence::c4_Sequence() : useCount_(0) {}
@@ -48,12 +82,10 @@ void c4_Sequence::release() {
 // Base answers of the virtual operations
 
 int c4_Sequence::compareRow(int index, const c4_RowCursor& cursor) {
-  c4_ByteBuf other;
-  for (int i = 0; i < handlerCount(); ++i) {
+  const int n = handlerCount();
+  for (int i = 0; i < n; ++i) {
     c4_Handler* h = handlerAt(i);
-    if (!cursor.sequence->readCell(cursor.index, h->propId(), other))
-      h->clearedValue(other);
-    const int d = h->compareValue(mapRowTo(index, handlerOwner(i)), other);
+    const int d = compareToCell(*h, rowIn(index, i), cursor);
     if (d != 0) return d;
   }
   return 0;
@@ -77,8 +109,42 @@ int c4_Sequence::cellSize(int index, int propId) {
 bool c4_Sequence::readCell(int index, int propId, c4_ByteBuf& buffer) {
   const int c = findColumn(propId);
   if (c < 0) return false;
-  handlerAt(c)->fetchValue(index, buffer, true);
+  int length = 0;
+  const void* bytes = handlerAt(c)->getItem(index, length);
+  if (length > 0 && length <= 8) {
+    // Small values may lie in the column's scratch area: copy them.
+    copySmall(buffer.setBuffer(length), bytes, length);
+  } else {
+    buffer = c4_ByteBuf(bytes, length);
+  }
   return true;
+}
+
+// The ordering of h's value at row against the cursor's value for h's
+// property (its default when the cursor's row lacks it). The cursor's
+// value is fetched first and copied when small: both may come from one
+// column's scratch area, which the second fetch overwrites.
+int c4_Sequence::compareToCell(c4_Handler& h, int row,
+                               const c4_RowCursor& cursor) {
+  int keyRow = 0;
+  c4_Handler* keyHandler =
+      cursor.sequence->cellHandler(cursor.index, h.propId(), keyRow);
+  int keySize = 0;
+  const void* keyBytes = nullptr;
+  if (keyHandler != nullptr) {
+    keyBytes = keyHandler->getItem(keyRow, keySize);
+  } else {
+    // The default is borrowed from a static area, so it outlives buffer.
+    c4_ByteBuf buffer;
+    h.clearedValue(buffer);
+    keyBytes = buffer.data();
+    keySize = buffer.size();
+  }
+  const HeldValue key(keyBytes, keySize);
+  int size = 0;
+  const void* own = h.getItem(row, size);
+  return c4_ValueTypes::compareRaw(h.property().typeCode(), own, size,
+                                   key.bytes(), key.size());
 }
 
 c4_ChangeNote* c4_Sequence::beforeChange(c4_ChangeNote&) { return nullptr; }
@@ -89,11 +155,10 @@ c4_Persist* c4_Sequence::persistence() { return nullptr; }
 
 // Columns
 
-int c4_Sequence::findColumn(int propId) {
+// The cache missed: search the columns from the last to the first.
+int c4_Sequence::searchColumn(int propId) {
   if (propId < 0) return -1;
   const size_t slot = static_cast<size_t>(propId);
-  if (slot < columnCache_.size() && columnCache_[slot] >= 0)
-    return columnCache_[slot];
   int column = handlerCount() - 1;
   while (column >= 0 && handlerAt(column)->propId() != propId) --column;
   if (column < 0) return -1;

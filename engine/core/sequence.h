@@ -94,8 +94,33 @@ class c4_Sequence {
   void release();
   int useCount() const { return useCount_; }
 
-  // Column index for a property id, or -1; cached after the first search.
-  int findColumn(int propId);
+  // Column index for a property id, or -1; cached after the first search,
+  // so that a hit costs one array access.
+  int findColumn(int propId) {
+    const size_t slot = static_cast<size_t>(propId);
+    if (slot < columnCache_.size() && columnCache_[slot] >= 0)
+      return columnCache_[slot];
+    return searchColumn(propId);
+  }
+  // The handler of propId's column, with index mapped to the handler's
+  // row numbering in row; null when the property has no column here or
+  // the row maps to no row of it. The handler's item at row is the value
+  // readCell gives: sequences that override readCell (derived views) keep
+  // it equal to this, so fixed-width reads and row comparisons can use it
+  // without copying values through a buffer.
+  c4_Handler* cellHandler(int index, int propId, int& row) {
+    const int column = findColumn(propId);
+    if (column < 0) return nullptr;
+    row = rowIn(index, column);
+    return row < 0 ? nullptr : handlerAt(column);
+  }
+  // Own row index in the numbering of column's handler.
+  int rowIn(int index, int column) {
+    c4_Sequence* owner = handlerOwner(column);
+    // A sequence's own rows map to themselves.
+    return owner == this ? index : mapRowTo(index, owner);
+  }
+
   // Column index for prop, adding a column (default values in every
   // existing row) when missing; -1 when no column can be added.
   int ensureColumn(const c4_Prop& prop);
@@ -126,6 +151,8 @@ class c4_Sequence {
   void clearColumnCache() { columnCache_.clear(); }
 
  private:
+  int searchColumn(int propId);
+  static int compareToCell(c4_Handler& h, int row, const c4_RowCursor& cursor);
   void fetchSourceValue(const c4_RowCursor& source, int column,
                         c4_ByteBuf& value);
   int ensureColumnsOf(c4_Sequence* source);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/handler.h"
 #include "core/sequence.h"
 #include "core/text_compare.h"
 
@@ -13,12 +14,16 @@ namespace {
 
 const uint8_t kZeros[16] = {};
 
-// Copies up to sizeof(T) bytes of buf into a zeroed T.
+// Copies up to sizeof(T) bytes of a range into a zeroed T: a short range
+// reads as if padded with zero bytes.
 template <typename T>
-T loadValue(const c4_ByteBuf& buf) {
+T loadValue(const void* bytes, int size) {
   T value{};
-  const size_t n = std::min(sizeof(T), static_cast<size_t>(buf.size()));
-  if (n > 0) std::memcpy(&value, buf.data(), n);
+  if (size >= static_cast<int>(sizeof(T))) {
+    std::memcpy(&value, bytes, sizeof(T));
+  } else if (size > 0) {
+    std::memcpy(&value, bytes, static_cast<size_t>(size));
+  }
   return value;
 }
 
@@ -28,18 +33,28 @@ int compareNumbers(T a, T b) {
   return a < b ? -1 : 1;  // a NaN on either side orders after
 }
 
-int compareBytes(const c4_ByteBuf& a, const c4_ByteBuf& b) {
-  const int common = std::min(a.size(), b.size());
-  if (common > 0) {
-    const int d = std::memcmp(a.data(), b.data(), static_cast<size_t>(common));
-    if (d != 0) return d;
-  }
-  return compareNumbers(a.size(), b.size());
+template <typename T>
+int compareLoaded(const void* a, int sizeA, const void* b, int sizeB) {
+  return compareNumbers(loadValue<T>(a, sizeA), loadValue<T>(b, sizeB));
 }
 
-int compareTexts(const c4_ByteBuf& a, const c4_ByteBuf& b) {
-  return c4_compareNoCase(reinterpret_cast<const char*>(a.data()), a.size(),
-                          reinterpret_cast<const char*>(b.data()), b.size());
+int compareBytes(const void* a, int sizeA, const void* b, int sizeB) {
+  const int common = std::min(sizeA, sizeB);
+  if (common > 0) {
+    const int d = std::memcmp(a, b, static_cast<size_t>(common));
+    if (d != 0) return d;
+  }
+  return compareNumbers(sizeA, sizeB);
+}
+
+int compareTexts(const void* a, int sizeA, const void* b, int sizeB) {
+  return c4_compareNoCase(static_cast<const char*>(a), sizeA,
+                          static_cast<const char*>(b), sizeB);
+}
+
+c4_Sequence* subviewAt(const void* bytes, int size) {
+  if (size != c4_ValueTypes::kSubviewSize) return nullptr;
+  return loadValue<c4_Sequence*>(bytes, size);
 }
 
 }  // namespace
@@ -67,25 +82,41 @@ void c4_ValueTypes::clearedValue(char type, c4_ByteBuf& buf) {
 
 int c4_ValueTypes::compareValues(char type, const c4_ByteBuf& a,
                                  const c4_ByteBuf& b) {
+  return compareRaw(type, a.data(), a.size(), b.data(), b.size());
+}
+
+int c4_ValueTypes::compareRaw(char type, const void* a, int sizeA,
+                              const void* b, int sizeB) {
+  sizeA = std::max(sizeA, 0);
+  sizeB = std::max(sizeB, 0);
   switch (type) {
     case 'I':
-      return compareNumbers(loadValue<int32_t>(a), loadValue<int32_t>(b));
+      return compareLoaded<int32_t>(a, sizeA, b, sizeB);
     case 'L':
-      return compareNumbers(loadValue<int64_t>(a), loadValue<int64_t>(b));
+      return compareLoaded<int64_t>(a, sizeA, b, sizeB);
     case 'F':
-      return compareNumbers(loadValue<float>(a), loadValue<float>(b));
+      return compareLoaded<float>(a, sizeA, b, sizeB);
     case 'D':
-      return compareNumbers(loadValue<double>(a), loadValue<double>(b));
+      return compareLoaded<double>(a, sizeA, b, sizeB);
     case 'S':
-      return compareTexts(a, b);
+      return compareTexts(a, sizeA, b, sizeB);
     case 'B':
     case 'M':
-      return compareBytes(a, b);
+      return compareBytes(a, sizeA, b, sizeB);
     case 'V':
-      return c4_Sequence::compareViews(subviewOf(a), subviewOf(b));
+      return c4_Sequence::compareViews(subviewAt(a, sizeA),
+                                       subviewAt(b, sizeB));
     default:
       return 0;
   }
+}
+
+int c4_ValueTypes::compareItem(c4_Handler& handler, int row,
+                               const c4_ByteBuf& value) {
+  int size = 0;
+  const void* own = handler.getItem(row, size);
+  return compareRaw(handler.property().typeCode(), own, size, value.data(),
+                    value.size());
 }
 
 c4_ByteBuf c4_ValueTypes::subviewValue(c4_Sequence* seq) {
@@ -95,6 +126,5 @@ c4_ByteBuf c4_ValueTypes::subviewValue(c4_Sequence* seq) {
 }
 
 c4_Sequence* c4_ValueTypes::subviewOf(const c4_ByteBuf& value) {
-  if (value.size() != kSubviewSize) return nullptr;
-  return loadValue<c4_Sequence*>(value);
+  return subviewAt(value.data(), value.size());
 }

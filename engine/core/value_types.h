@@ -26,6 +26,7 @@
 
 #include "core/byte_buf.h"
 
+class c4_Handler;
 class c4_Sequence;
 
 class c4_ValueTypes {
@@ -37,6 +38,15 @@ class c4_ValueTypes {
   static void clearedValue(char type, c4_ByteBuf& buf);
   // Negative when a orders before b, 0 when equal, positive after.
   static int compareValues(char type, const c4_ByteBuf& a, const c4_ByteBuf& b);
+  // The same ordering on raw ranges (sizes of 0 or less read as empty).
+  static int compareRaw(char type, const void* a, int sizeA, const void* b,
+                        int sizeB);
+  // The ordering of the handler's value at row against value, by the
+  // handler's type, reading the row's value in place (no copies). value
+  // must not lie in the handler's scratch area: an owned copy, or a value
+  // of another column. This is c4_Handler::compareValue without its
+  // defensive copies, for loops that already hold such a value.
+  static int compareItem(c4_Handler& handler, int row, const c4_ByteBuf& value);
 
   // A subview value naming seq (null for none), held inline in the buffer.
   static c4_ByteBuf subviewValue(c4_Sequence* seq);

@@ -86,7 +86,8 @@ bool rowMatches(c4_Sequence* seq, int r,
     const int row = seq->mapRowTo(r, column.owner);
     // A row with nothing behind it in the column reads as the default.
     const bool equal =
-        row >= 0 ? column.handler->compareValue(row, column.value) == 0
+        row >= 0 ? c4_ValueTypes::compareItem(*column.handler, row,
+                                              column.value) == 0
                  : isDefaultValue(column.handler->property().typeCode(),
                                   column.value);
     if (!equal) return false;

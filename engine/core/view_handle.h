@@ -32,6 +32,8 @@
 #ifndef DORVANE_CORE_VIEW_HANDLE_H_
 #define DORVANE_CORE_VIEW_HANDLE_H_
 
+#include <utility>
+
 #include "core/byte_buf.h"
 #include "core/cell_ref.h"
 #include "core/row_cursor.h"
@@ -57,8 +59,12 @@ class c4_ViewHandle {
   // Grows with default rows at the end or removes rows from the end.
   void setRowCount(int count);
   c4_RowCursor row(int index) const { return c4_RowCursor(seq_, index); }
+  // The cell refers to prop (cell_ref.h); a temporary prop is copied.
   c4_CellRef cell(int index, const c4_Prop& prop) const {
     return c4_CellRef(row(index), prop);
+  }
+  c4_CellRef cell(int index, c4_Prop&& prop) const {
+    return c4_CellRef(row(index), std::move(prop));
   }
 
   int propertyCount() const;

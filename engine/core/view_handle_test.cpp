@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "core/handler.h"
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/row_value.h"
@@ -353,4 +358,164 @@ TEST(ViewHandle, CompareOrdersRowByRowThenByLength) {
   }
   // Texts order ignoring case.
   EXPECT_EQ(viewOfTexts(s, {"abc"}).compare(viewOfTexts(s, {"ABC"})), 0);
+}
+
+// Typed ordering. Each case lists a type's values in ascending order with
+// a rank each (equal ranks compare equal); NaN compares after everything,
+// itself included. Row comparisons, bisection and linear search, which
+// read the rows' values in place, must agree with these ranks and with
+// the handler's own comparison, which copies both values first.
+namespace {
+
+struct TypedValue {
+  c4_ByteBuf bytes;  // owned
+  int rank;          // -1: NaN
+};
+
+template <typename T>
+TypedValue typed(T v, int rank) {
+  return {c4_ByteBuf(&v, sizeof v, true), rank};
+}
+
+TypedValue text(const char* t, int rank) {
+  return {c4_ByteBuf(t, static_cast<int>(std::strlen(t)) + 1, true), rank};
+}
+
+int expectedOrder(const TypedValue& x, const TypedValue& y) {
+  if (x.rank < 0 || y.rank < 0) return 1;
+  return (x.rank > y.rank) - (x.rank < y.rank);
+}
+
+int sign(int d) { return (d > 0) - (d < 0); }
+
+struct TypedCase {
+  char type;
+  std::vector<TypedValue> values;  // ascending; the first equals the default
+};
+
+std::vector<TypedCase> typedCases() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  return {
+      {'I',
+       {typed<int32_t>(0, 2), typed<int32_t>(INT32_MIN, 0),
+        typed<int32_t>(-1, 1), typed<int32_t>(1, 3), typed<int32_t>(127, 4),
+        typed<int32_t>(128, 5), typed<int32_t>(70000, 6),
+        typed<int32_t>(INT32_MAX, 7)}},
+      {'L',
+       {typed<int64_t>(0, 2), typed<int64_t>(INT64_MIN, 0),
+        typed<int64_t>(-(int64_t{1} << 32), 1),
+        typed<int64_t>(0xffffffff, 3), typed<int64_t>(int64_t{1} << 32, 4),
+        typed<int64_t>(INT64_MAX, 5)}},
+      {'F',
+       {typed<float>(0.0f, 2), typed<float>(-inf, 0), typed<float>(-1.5f, 1),
+        typed<float>(-0.0f, 2), typed<float>(1e-30f, 3),
+        typed<float>(3.5f, 4), typed<float>(static_cast<float>(nan), -1)}},
+      {'D',
+       {typed<double>(0.0, 3), typed<double>(-inf, 0),
+        typed<double>(-1e300, 1), typed<double>(-1.5, 2),
+        typed<double>(-0.0, 3), typed<double>(5e-324, 4),
+        typed<double>(2.25, 5), typed<double>(inf, 6), typed<double>(nan, -1)}},
+      {'S',
+       {text("", 0), text("a", 1), text("A", 1), text("ab", 2),
+        text("aB", 2), text("b", 3), text("Zebra", 4), text("zEBRA", 4),
+        text("\xe9t\xe9", 5)}},
+  };
+}
+
+// A view of one column of the case's type holding every value.
+c4_ViewHandle typedView(const c4_Prop& prop, const TypedCase& c) {
+  c4_ViewHandle view(prop);
+  view.setRowCount(static_cast<int>(c.values.size()));
+  for (size_t r = 0; r < c.values.size(); ++r)
+    view.cell(static_cast<int>(r), prop).write(c.values[r].bytes);
+  return view;
+}
+
+}  // namespace
+
+TEST(ViewHandleTypedOrder, RowComparisonsAgreeWithTheTypeOrdering) {
+  for (const TypedCase& c : typedCases()) {
+    const c4_Prop prop(c.type, "typed");
+    const c4_ViewHandle view = typedView(prop, c);
+    c4_Handler* handler = view.sequence()->handlerAt(0);
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      for (size_t j = 0; j < c.values.size(); ++j) {
+        const TypedValue& x = c.values[i];
+        const TypedValue& y = c.values[j];
+        c4_RowValue key;
+        key.cell(c4_IntProp("typed_extra")).setInt(-5);  // not in the view
+        key.cell(prop).write(y.bytes);
+        const int row = static_cast<int>(i);
+        EXPECT_EQ(sign(view.sequence()->compareRow(row, key)),
+                  expectedOrder(x, y))
+            << c.type << " " << i << " vs " << j;
+        EXPECT_EQ(sign(handler->compareValue(row, y.bytes)),
+                  expectedOrder(x, y))
+            << c.type << " " << i << " vs " << j;
+        // Two rows of one column, which share one scratch area.
+        EXPECT_EQ(sign(view.sequence()->compareRow(
+                      row, view.row(static_cast<int>(j)))),
+                  expectedOrder(x, y))
+            << c.type << " " << i << " vs row " << j;
+      }
+      // A key without the property compares as the default, values[0].
+      EXPECT_EQ(sign(view.sequence()->compareRow(static_cast<int>(i),
+                                                 c4_RowValue())),
+                expectedOrder(c.values[i], c.values[0]))
+          << c.type << " " << i << " vs absent";
+    }
+  }
+}
+
+TEST(ViewHandleTypedOrder, SearchesAgreeWithTheTypeOrdering) {
+  for (const TypedCase& c : typedCases()) {
+    // NaN does not order, so bisection is tried on the other values.
+    TypedCase sorted{c.type, {}};
+    for (const TypedValue& v : c.values)
+      if (v.rank >= 0) sorted.values.push_back(v);
+    std::stable_sort(sorted.values.begin(), sorted.values.end(),
+                     [](const TypedValue& x, const TypedValue& y) {
+                       return x.rank < y.rank;
+                     });
+    const c4_Prop prop(c.type, "typed");
+    const c4_ViewHandle view = typedView(prop, sorted);
+    const int n = view.rowCount();
+    for (const TypedValue& key : c.values) {
+      c4_RowValue keyRow;
+      keyRow.cell(prop).write(key.bytes);
+      int below = 0;  // rows ordering before the key
+      int equal = 0;
+      int first = -1;
+      for (int r = 0; r < n; ++r) {
+        const int d = expectedOrder(sorted.values[static_cast<size_t>(r)], key);
+        below += d < 0;
+        equal += d == 0;
+        if (d == 0 && first < 0) first = r;
+      }
+      EXPECT_EQ(view.search(keyRow), key.rank < 0 ? 0 : below) << c.type;
+      EXPECT_EQ(view.find(keyRow), first) << c.type;
+      if (key.rank >= 0) {
+        EXPECT_EQ(view.locate(keyRow), equal) << c.type;
+      }
+    }
+  }
+}
+
+// An all-zero integer column keeps no bytes (width 0); its rows still
+// order as zeros.
+TEST(ViewHandleTypedOrder, ZeroWidthColumnsOrderAsZeros) {
+  const c4_ViewHandle view = viewOfInts(a, {0, 0, 0});
+  const struct {
+    int key;
+    int order;  // of every row against the key
+    int search;
+  } cases[] = {{-1, 1, 0}, {0, 0, 0}, {1, -1, 3}};
+  for (const auto& c : cases) {
+    const c4_RowValue key = c4_RowValue::of(a, c.key);
+    for (int r = 0; r < view.rowCount(); ++r)
+      EXPECT_EQ(sign(view.sequence()->compareRow(r, key)), c.order) << c.key;
+    EXPECT_EQ(view.search(key), c.search) << c.key;
+    EXPECT_EQ(view.find(key), c.order == 0 ? 0 : -1) << c.key;
+  }
 }

@@ -98,10 +98,10 @@ TEST_P(DamagedFileSweepTest, TruncatedImagesNeverCrash) {
 }
 
 // Found by the datafile fuzzer: 271 bytes (the "types" sample with damaged
-// columns and structure) whose save-and-reload takes about a minute, as
-// loading the saved copy copies a subview row by row over a row count the
-// damaged structure made huge. Kept disabled until loading is bounded by
-// the datafile's size.
+// columns and structure) that describe a view of about a million rows of
+// empty values. Loading the saved copy copied that view row by row and
+// took about a minute; copies now go column by column in runs of equal
+// values.
 const uint8_t kSlowReload[] = {
     0x4a, 0x4c, 0x1a, 0x00, 0x00, 0x00, 0x01, 0x0f, 0x24, 0x6e, 0x61, 0x6d,
     0x65, 0x20, 0x30, 0x00, 0x6e, 0x61, 0x6d, 0x65, 0x20, 0x31, 0x00, 0x6e,
@@ -128,7 +128,7 @@ const uint8_t kSlowReload[] = {
     0x00, 0x00, 0x54, 0x00, 0x00, 0x00, 0xab,
 };
 
-TEST(DamagedFileFindingTest, DISABLED_HugeSubviewReloadsInBoundedTime) {
+TEST(DamagedFileFindingTest, HugeSubviewReloadsInBoundedTime) {
   const Bytes image(kSlowReload, kSlowReload + sizeof kSlowReload);
   EXPECT_TRUE(RobustOpenAndWalk(image, 0));
 }

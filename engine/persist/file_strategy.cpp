@@ -4,10 +4,13 @@
 #include "persist/file_strategy.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -37,8 +40,14 @@ FILE* openFile(const char* path, const char* how) {
 }  // namespace
 
 c4_FileStrategy::c4_FileStrategy(FILE* file)
-    : file_(file), owned_(nullptr), map_(nullptr), mapBytes_(0) {
+    : file_(file),
+      owned_(nullptr),
+      map_(nullptr),
+      mapBytes_(0),
+      knownSize_(-1),
+      settledSize_(-1) {
   c4_FileStrategy::resetFileMapping();
+  settle();
 }
 
 c4_FileStrategy::~c4_FileStrategy() { closeOwned(); }
@@ -51,21 +60,38 @@ int c4_FileStrategy::dataRead(int pos, void* buf, int len) {
 }
 
 void c4_FileStrategy::dataWrite(int pos, const void* buf, int len) {
-  errno = 0;
-  if (len < 0 || !seekTo(pos) ||
-      std::fwrite(buf, 1, size_t(len), file_) != size_t(len)) {
-    recordFileError();
+  if (failure != 0) return;  // no piece of a write series that failed
+  if (lostReads != 0) {
+    failure = EIO;  // what is written may hold zeros for unread bytes
+    return;
   }
+  errno = 0;
+  if (len < 0 || !seekTo(pos)) {
+    if (failure == 0) failure = -1;
+    return;
+  }
+  if (std::fwrite(buf, 1, size_t(len), file_) != size_t(len)) {
+    writeFailed(errno);
+    return;
+  }
+  noteWritten(pos, len);
 }
 
 void c4_FileStrategy::dataCommit(int limit) {
   if (file_ == nullptr) return;
   errno = 0;
   if (std::fflush(file_) != 0) {
-    recordFileError();
-  } else if (limit > 0) {
-    resetFileMapping();
+    writeFailed(errno);
+    return;
   }
+  settle();
+  if (limit > 0) resetFileMapping();
+}
+
+void c4_FileStrategy::dataSync() {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (fdatasync(fileno(file_)) != 0) recordFileError();
 }
 
 void c4_FileStrategy::resetFileMapping() {
@@ -82,10 +108,12 @@ void c4_FileStrategy::resetFileMapping() {
 }
 
 int c4_FileStrategy::fileSize() {
+  knownSize_ = -1;
   if (file_ == nullptr) return -1;
   errno = 0;
+  // Seeking flushes buffered writes: a failure may be theirs.
   if (fseeko(file_, 0, SEEK_END) != 0) {
-    recordFileError();
+    writeFailed(errno);
     return -1;
   }
   const off_t size = ftello(file_);
@@ -93,7 +121,12 @@ int c4_FileStrategy::fileSize() {
     failure = size < 0 ? (errno != 0 ? errno : -1) : EFBIG;
     return -1;
   }
-  return int(size);
+  knownSize_ = int(size);
+  return knownSize_;
+}
+
+int c4_FileStrategy::knownFileSize() {
+  return knownSize_ >= 0 ? knownSize_ : fileSize();
 }
 
 int c4_FileStrategy::strategyFlag() { return 0; }
@@ -115,6 +148,8 @@ bool c4_FileStrategy::dataOpen(const char* path, int mode) {
 
 void c4_FileStrategy::closeOwned() {
   unmap();
+  knownSize_ = -1;
+  settledSize_ = -1;
   if (owned_ == nullptr) return;
   std::fclose(owned_);
   if (file_ == owned_) file_ = nullptr;
@@ -125,17 +160,50 @@ void c4_FileStrategy::adopt(FILE* opened) {
   markCloseOnExec(opened);
   file_ = opened;
   owned_ = opened;
+  settle();
 }
 
 bool c4_FileStrategy::seekTo(int pos) {
   const int64_t where = int64_t(baseOffset) + pos;
-  return file_ != nullptr && where >= 0 &&
-         fseeko(file_, off_t(where), SEEK_SET) == 0;
+  if (file_ == nullptr || where < 0) return false;
+  errno = 0;
+  if (fseeko(file_, off_t(where), SEEK_SET) == 0) return true;
+  writeFailed(errno);
+  return false;
+}
+
+void c4_FileStrategy::settle() {
+  settledSize_ = file_ != nullptr ? knownFileSize() : -1;
+}
+
+void c4_FileStrategy::writeFailed(int code) {
+  failure = code != 0 ? code : -1;
+  knownSize_ = -1;
+  if (file_ == nullptr) return;
+  __fpurge(file_);
+  if (settledSize_ < 0) return;
+  const int fd = fileno(file_);
+  const off_t keep = std::max<off_t>(settledSize_, off_t(mapBytes_));
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_size <= keep) return;
+  // On a read-only descriptor nothing was appended and this fails.
+  if (ftruncate(fd, keep) != 0) return;
 }
 
 void c4_FileStrategy::recordFileError() {
   const int code = errno;
   failure = code != 0 ? code : -1;
+  knownSize_ = -1;
+}
+
+void c4_FileStrategy::noteWritten(int pos, int len) {
+  if (knownSize_ < 0 || len <= 0) return;
+  const int64_t end = int64_t(baseOffset) + pos + len;
+  if (end > INT_MAX) {
+    knownSize_ = -1;  // fileSize() reports such a file as an error
+  } else if (end > knownSize_) {
+    knownSize_ = int(end);
+  }
 }
 
 void c4_FileStrategy::unmap() {

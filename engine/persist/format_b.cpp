@@ -1,5 +1,5 @@
 // c4_FormatB: bytes values inline in one data column, large ones in memo
-// columns of their own.
+// columns of their own; new inline values wait aside until merged.
 
 #include "persist/format_b.h"
 
@@ -11,6 +11,7 @@
 #include "persist/column_location.h"
 #include "persist/format_home.h"
 #include "persist/format_walk.h"
+#include "persist/persist.h"
 #include "persist/varint.h"
 
 namespace {
@@ -55,6 +56,17 @@ bool setCheckedLocation(c4_ColumnData& column, int32_t position,
   return column.readLocation(cursor);
 }
 
+// Replaces the old bytes at start of column by value. False, with nothing
+// changed, when the column cannot grow that far.
+bool replaceBytes(c4_ColumnData& column, int start, int old,
+                  const c4_ByteBuf& value) {
+  const int diff = value.size() - old;
+  if (diff > 0 && !column.insertBytes(start, diff, false)) return false;
+  if (diff < 0) column.removeBytes(start, -diff);
+  if (value.size() > 0) column.writeRange(start, value);
+  return true;
+}
+
 }  // namespace
 
 c4_FormatB::c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner)
@@ -63,11 +75,14 @@ c4_FormatB::c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner)
       sizes_(columnHome(), 4),
       memoList_(columnHome()),
       legacy_(Legacy::kNone),
+      pendingGrowth_(0),
+      memos_(columnHome()),
       nextScratch_(0),
       rows_(0),
       claimedMemoList_(0),
       recalc_(false),
-      offsetsReady_(true) {}
+      offsetsReady_(true),
+      memosRead_(true) {}
 
 c4_FormatB::~c4_FormatB() { releaseMemoList(); }
 
@@ -77,12 +92,25 @@ bool c4_FormatB::wantsMemo(int length, int rows) {
   return length > 1000000 / (rows + 1);
 }
 
+c4_ColumnData& c4_FormatB::dataColumn() {
+  mergePending();
+  return data_;
+}
+
+int c4_FormatB::memoCount() {
+  ensureMemos();
+  return memos_.count();
+}
+
 // --- Definition ---
 
 void c4_FormatB::forgetStored() {
   releaseMemoList();
   memos_.clear();
-  offsets_.clear();
+  memosRead_ = true;
+  offsets_.reset(0);
+  pending_.clear();
+  pendingGrowth_ = 0;
   legacyPositions_.reset();
   legacy_ = Legacy::kNone;
   offsetsReady_ = true;
@@ -96,6 +124,7 @@ void c4_FormatB::defineFrom(int rows, c4_VarintReader* cursor) {
     sizes_.setLocation(0, 0);
     sizes_.setRows(rows);
     memoList_.setLocation(0, 0);
+    offsets_.reset(rows);
     recalc_ = true;
     return;
   }
@@ -109,8 +138,7 @@ void c4_FormatB::defineFrom(int rows, c4_VarintReader* cursor) {
   memoList_.readLocation(*cursor);
   sizes_.setRows(rows);
   offsetsReady_ = false;
-  // Memo columns are registered as used now, while the structure loads.
-  readMemoList();
+  findMemoList();
 }
 
 void c4_FormatB::claimMemoList() {
@@ -127,25 +155,47 @@ void c4_FormatB::releaseMemoList() {
   claimedMemoList_ = 0;
 }
 
-void c4_FormatB::readMemoList() {
-  const int size = loadedSize(memoList_);
-  if (size == 0) return;
+// Claims the memo list while the structure loads; reads its memos now only
+// when a free-space map must learn them (see the header).
+void c4_FormatB::findMemoList() {
+  memosRead_ = false;
   if (owner().home() != nullptr && memoList_.filePosition() != 0) {
     claimMemoList();
-    if (claimedMemoList_ == 0) return;  // shared with another column
+    if (claimedMemoList_ == 0) {  // shared with another column
+      memosRead_ = true;
+      return;
+    }
   }
+  if (spaceIsTracked()) readMemoList();
+}
+
+// A home that is not a storage (a test home) counts as keeping a map.
+bool c4_FormatB::spaceIsTracked() const {
+  c4_FormatHome* home = owner().home();
+  if (home == nullptr) return false;
+  c4_Persist* persist = home->persist();
+  return persist == nullptr || persist->spaceMap() != nullptr;
+}
+
+// Each entry's location passes the checks of a location read from
+// structure (and is reported to the home as used) through one probe
+// column; the memo columns themselves are made on first use.
+void c4_FormatB::readMemoList() {
+  memosRead_ = true;
+  const int size = loadedSize(memoList_);
+  if (size == 0) return;
   c4_ByteBuf buffer;
   const uint8_t* bytes = memoList_.readRange(0, size, buffer);
   if (bytes == nullptr) return;
   c4_VarintReader cursor(bytes, size);
+  c4_ColumnData probe(columnHome());
   int row = 0;
   while (!cursor.atEnd()) {
     const int32_t skip = cursor.readNumber();
     if (cursor.failed() || skip < 0 || skip >= rows_ - row) break;
     row += skip;
-    auto column = std::make_unique<c4_ColumnData>(columnHome());
-    if (!column->readLocation(cursor)) break;
-    memos_.put(row, std::move(column));
+    if (!probe.readLocation(cursor)) break;
+    memos_.appendStored(row, probe.filePosition(), probe.columnSize());
     ++row;
   }
 }
@@ -155,45 +205,41 @@ void c4_FormatB::ensureOffsets() {
   offsetsReady_ = true;
   if (buildOffsets()) return;
   // Damaged: every inline value reads as empty.
-  offsets_.clear();
+  offsets_.reset(rows_);
   data_.setLocation(0, 0);
   sizes_.setLocation(0, 0);
   sizes_.setRows(rows_);
 }
 
 bool c4_FormatB::computeOffsets() {
-  offsets_.clear();
   const int total = loadedSize(data_);
-  if (total == 0) return true;
-  loadedSize(sizes_);
-  // Lengths adding up to a positive total need a width of at least 1, so
-  // the offsets cost at most 32 bytes per byte of the sizes column.
-  if (rows_ <= 0 || !sizes_.setRows(rows_) || sizes_.currentWidth() == 0)
-    return false;
-  offsets_.resize(static_cast<size_t>(rows_) + 1);
-  int sum = 0;
-  for (int row = 0; row < rows_; ++row) {
-    const int32_t length = sizes_.getInt(row);
-    if (length < 0 || length > total - sum) return false;
-    sum += length;
-    offsets_[static_cast<size_t>(row) + 1] = sum;
+  if (total == 0) {
+    offsets_.reset(rows_);
+    return true;
   }
-  return sum == total;
-}
-
-void c4_FormatB::materializeOffsets() {
-  if (offsets_.empty()) offsets_.assign(static_cast<size_t>(rows_) + 1, 0);
+  loadedSize(sizes_);
+  if (rows_ <= 0 || !sizes_.setRows(rows_)) return false;
+  // Lengths adding up to a positive total need a width of at least 1, so
+  // the checkpoints cost at most 4 bytes per 8 bytes of the sizes column.
+  return offsets_.useStored(sizes_, rows_, total);
 }
 
 // --- Values ---
 
 c4_FormatB::Location c4_FormatB::itemLocation(int row) {
+  ensureMemos();
   ensureOffsets();
-  if (c4_ColumnData* memo = memos_.find(row))
-    return Location{memo, 0, loadedSize(*memo)};
-  if (offsets_.empty() || row >= rows_) return Location{&data_, 0, 0};
-  const int start = offsets_[static_cast<size_t>(row)];
-  return Location{&data_, start, offsets_[static_cast<size_t>(row) + 1] - start};
+  if (!memos_.empty()) {
+    if (c4_ColumnData* memo = memos_.find(row))
+      return Location{memo, nullptr, 0, loadedSize(*memo)};
+  }
+  if (!pending_.empty()) {
+    if (const c4_ByteBuf* value = pending_.find(row))
+      return Location{nullptr, value->data(), 0, value->size()};
+  }
+  if (row >= offsets_.rowCount()) return Location{&data_, nullptr, 0, 0};
+  const c4_InlineOffsets::Span span = offsets_.span(row);
+  return Location{&data_, nullptr, span.start, span.length};
 }
 
 int c4_FormatB::valueSize(int row) { return itemLocation(row).length; }
@@ -202,11 +248,14 @@ const void* c4_FormatB::getItem(int row, int& length) {
   const Location location = itemLocation(row);
   length = 0;
   if (location.length <= 0) return kNoBytes;
-  c4_ByteBuf& scratch = scratch_[nextScratch_];
-  nextScratch_ ^= 1;
-  const uint8_t* bytes =
-      location.column->readRange(location.offset, location.length, scratch);
-  if (bytes == nullptr) return kNoBytes;
+  const uint8_t* bytes = location.bytes;
+  if (location.column != nullptr) {
+    c4_ByteBuf& scratch = scratch_[nextScratch_];
+    nextScratch_ ^= 1;
+    bytes = location.column->readRange(location.offset, location.length,
+                                       scratch);
+    if (bytes == nullptr) return kNoBytes;
+  }
   length = location.length;
   return bytes;
 }
@@ -216,42 +265,65 @@ void c4_FormatB::setItem(int row, const c4_ByteBuf& bytes) {
 }
 
 void c4_FormatB::setValue(int row, const c4_ByteBuf& bytes, bool ignoreMemo) {
+  ensureMemos();
   ensureOffsets();
-  const c4_ByteBuf value = safeCopy(bytes);
-  const int length = value.size();
   if (row >= rows_) {
     // Rows beyond the end read as empty values until set.
     rows_ = row + 1;
-    if (!offsets_.empty())
-      offsets_.resize(static_cast<size_t>(rows_) + 1, offsets_.back());
+    offsets_.extendTo(rows_);
   }
   c4_ColumnData* memo = ignoreMemo ? nullptr : memos_.find(row);
-  if (memo == nullptr && length > 0) materializeOffsets();
-  c4_ColumnData* target = memo != nullptr ? memo : &data_;
-  int start = 0;
-  int old = 0;
-  if (memo != nullptr) {
-    old = loadedSize(*memo);
-  } else if (!offsets_.empty()) {
-    start = offsets_[static_cast<size_t>(row)];
-    old = offsets_[static_cast<size_t>(row) + 1] - start;
+  if (memo == nullptr) {
+    setInline(row, bytes);
+    return;
   }
-  const int diff = length - old;
-  if (diff == 0 && length == 0) return;
-  if (diff > 0 && !target->insertBytes(start, diff, false)) return;
-  if (diff < 0) target->removeBytes(start, -diff);
+  const int old = loadedSize(*memo);
+  if (old == 0 && bytes.size() == 0) return;
+  if (replaceBytes(*memo, 0, old, safeCopy(bytes))) recalc_ = true;
+}
+
+// The row's inline value becomes value: straight into data near the end,
+// else set aside until the next merge.
+void c4_FormatB::setInline(int row, const c4_ByteBuf& value) {
+  const c4_ByteBuf* pending = pending_.empty() ? nullptr : pending_.find(row);
+  const int inlineLength = offsets_.span(row).length;
+  const int old = pending != nullptr ? pending->size() : inlineLength;
+  if (old == 0 && value.size() == 0) return;
+  if (pending == nullptr && rows_ - row <= kDirectRows) {
+    writeInline(row, inlineLength, value);
+    return;
+  }
+  const int64_t growth = pendingGrowth_ + value.size() - old;
+  // As a write into data would, a value that cannot fit changes nothing.
+  if (growth > pendingGrowth_ && growth - pendingGrowth_ > room()) return;
+  pending_.put(row, value);
+  pendingGrowth_ = growth;
   recalc_ = true;
-  if (length > 0) target->writeRange(start, value);
-  if (diff != 0 && target == &data_) {
-    for (size_t i = static_cast<size_t>(row) + 1; i < offsets_.size(); ++i)
-      offsets_[i] += diff;
-  }
+  if (mergeIsDue()) mergePending();
+}
+
+void c4_FormatB::writeInline(int row, int old, const c4_ByteBuf& value) {
+  const int start = offsets_.span(row).start;
+  const c4_ByteBuf copy = safeCopy(value);
+  if (!replaceBytes(data_, start, old, copy)) return;
+  recalc_ = true;
+  offsets_.changeLength(row, copy.size() - old);
+}
+
+int64_t c4_FormatB::room() const {
+  return int64_t{c4_ColumnData::kMaxSize} - data_.columnSize() -
+         std::max<int64_t>(pendingGrowth_, 0);
 }
 
 void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   if (count <= 0) return;
+  ensureMemos();
   ensureOffsets();
-  const c4_ByteBuf value = safeCopy(bytes);
+  // The value may be a pending one, which a merge would free.
+  const c4_ByteBuf value = pending_.empty()
+                               ? safeCopy(bytes)
+                               : c4_ByteBuf(bytes.data(), bytes.size(), true);
+  mergeFrom(row);
   recalc_ = true;
   memos_.insertRows(row, count);
   fillInline(row, value, count);
@@ -262,54 +334,47 @@ void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
 // the data column cannot grow that far, the rows hold empty values.
 void c4_FormatB::fillInline(int row, const c4_ByteBuf& value, int count) {
   const int64_t total = int64_t{value.size()} * count;
-  const size_t at = static_cast<size_t>(row) + 1;
-  if (total > 0 && total <= c4_ColumnData::kMaxSize - data_.columnSize()) {
-    materializeOffsets();
-    const int start = offsets_[static_cast<size_t>(row)];
+  if (total > 0 && total <= room()) {
+    const int start = offsets_.startOf(row);
     if (data_.insertBytes(start, static_cast<int>(total), false)) {
       const int n = value.size();
-      offsets_.insert(offsets_.begin() + static_cast<long>(at),
-                      static_cast<size_t>(count), 0);
-      for (int k = 0; k < count; ++k) {
-        data_.writeRange(start + k * n, value);
-        offsets_[at + static_cast<size_t>(k)] = start + (k + 1) * n;
-      }
-      for (size_t i = at + static_cast<size_t>(count); i < offsets_.size(); ++i)
-        offsets_[i] += static_cast<int>(total);
+      for (int k = 0; k < count; ++k) data_.writeRange(start + k * n, value);
+      offsets_.insertRows(row, n, count);
       return;
     }
   }
-  if (!offsets_.empty()) {
-    offsets_.insert(offsets_.begin() + static_cast<long>(at),
-                    static_cast<size_t>(count), offsets_[at - 1]);
-  }
+  offsets_.insertRows(row, 0, count);
 }
 
 void c4_FormatB::removeValues(int row, int count) {
   if (count <= 0) return;
+  ensureMemos();
   ensureOffsets();
+  mergeFrom(row);
   recalc_ = true;
   memos_.removeRows(row, count);
   rows_ -= count;
-  if (offsets_.empty()) return;
-  const auto first = offsets_.begin() + row + 1;
-  const int start = offsets_[static_cast<size_t>(row)];
-  const int removed = offsets_[static_cast<size_t>(row + count)] - start;
-  if (removed > 0) data_.removeBytes(start, removed);
-  offsets_.erase(first, first + count);
-  for (auto it = offsets_.begin() + row + 1; it != offsets_.end(); ++it)
-    *it -= removed;
-  if (data_.columnSize() == 0) offsets_.clear();
+  const c4_InlineOffsets::Span removed = offsets_.removeRows(row, count);
+  if (removed.length > 0) data_.removeBytes(removed.start, removed.length);
 }
 
 c4_ColumnData* c4_FormatB::memoColumn(int row, bool create) {
+  ensureMemos();
   ensureOffsets();
   if (c4_ColumnData* memo = memos_.find(row)) return memo;
   if (!create) return &data_;
-  const Location location = itemLocation(row);
   auto column = std::make_unique<c4_ColumnData>(columnHome());
+  c4_ByteBuf value;
+  if (!pending_.empty() && pending_.take(row, value)) {
+    // The pending value moves into the memo; the inline bytes it was to
+    // replace stay until the next commit, as for any memo.
+    pendingGrowth_ -= value.size() - offsets_.span(row).length;
+    replaceBytes(*column, 0, 0, value);
+    return &memos_.put(row, std::move(column));
+  }
+  const Location location = itemLocation(row);
   if (location.length > 0) {
-    if (!data_.isDirty() && data_.filePosition() > 0) {
+    if (!data_.isDirty() && pending_.empty() && data_.filePosition() > 0) {
       // The bytes stay where they are in the datafile.
       column->setLocation(data_.filePosition() + location.offset,
                           location.length);
@@ -317,10 +382,8 @@ c4_ColumnData* c4_FormatB::memoColumn(int row, bool create) {
       c4_ByteBuf buffer;
       const uint8_t* bytes =
           data_.readRange(location.offset, location.length, buffer);
-      if (bytes != nullptr &&
-          column->insertBytes(0, location.length, false)) {
-        column->writeRange(0, c4_ByteBuf(bytes, location.length));
-      }
+      if (bytes != nullptr)
+        replaceBytes(*column, 0, 0, c4_ByteBuf(bytes, location.length));
     }
   }
   return &memos_.put(row, std::move(column));
@@ -334,6 +397,44 @@ void c4_FormatB::releaseMapping() {
   memos_.releaseSegments();
 }
 
+// --- Pending values ---
+
+bool c4_FormatB::mergeIsDue() const {
+  const int count = pending_.count();
+  if (count >= kMergeRows && count >= rows_ / 8) return true;
+  const int64_t bytes = pending_.byteCount();
+  return bytes >= kMergeBytes && bytes >= data_.columnSize() / 8;
+}
+
+void c4_FormatB::mergeFrom(int row) {
+  if (pending_.highestRow() >= row) mergePending();
+}
+
+// One pass in ascending row order: each value replaces its row's inline
+// bytes (the data column's gap only moves forward), then the offsets move
+// by the changes before them.
+void c4_FormatB::mergePending() {
+  if (pending_.empty()) return;
+  const std::vector<c4_PendingValues::Entry> entries = pending_.drain();
+  pendingGrowth_ = 0;
+  offsets_.materialize();
+  std::vector<c4_InlineOffsets::Change> changes;
+  changes.reserve(entries.size());
+  int64_t shift = 0;  // bytes added (or removed) before the current row
+  for (const c4_PendingValues::Entry& entry : entries) {
+    const c4_InlineOffsets::Span old = offsets_.span(entry.row);
+    // A value that no longer fits leaves the row as it was; data's size
+    // bound (see the header) makes this unreachable but for a merge
+    // whose growth comes before its shrinking.
+    if (!replaceBytes(data_, int(old.start + shift), old.length, entry.value))
+      continue;
+    const int diff = entry.value.size() - old.length;
+    shift += diff;
+    changes.push_back(c4_InlineOffsets::Change{entry.row, diff});
+  }
+  offsets_.applyChanges(changes);
+}
+
 // --- Commit ---
 
 bool c4_FormatB::rebuildNeeded(const c4_FormatWalk& walk) const {
@@ -341,7 +442,9 @@ bool c4_FormatB::rebuildNeeded(const c4_FormatWalk& walk) const {
 }
 
 void c4_FormatB::commitTo(c4_FormatWalk& walk) {
+  ensureMemos();
   ensureOffsets();
+  mergePending();
   if (rebuildNeeded(walk)) rebuildSizesAndMemos(walk);
   walk.commitColumn(data_);
   if (data_.columnSize() > 0) {
@@ -360,7 +463,11 @@ void c4_FormatB::commitTo(c4_FormatWalk& walk) {
 
 // Decides for every row whether its value goes out of line, moving values
 // into and out of memos accordingly, and writes sizes and memoList anew.
+// The inline values that change on the way are merged in one pass at the
+// end.
 void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
+  // sizes_ is rewritten below, so the offsets must no longer read it.
+  offsets_.materialize();
   releaseMemoList();
   memoList_.setLocation(0, 0);
   sizes_.setLocation(0, 0);
@@ -371,7 +478,8 @@ void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
   for (int row = 0; row < rows_; ++row) {
     ++run;
     const Location location = itemLocation(row);
-    const bool external = location.column != &data_;
+    const bool external =
+        location.column != nullptr && location.column != &data_;
     if (wantsMemo(location.length, rows_)) {
       c4_ColumnData* memo = external ? location.column : memoColumn(row, true);
       walk.storeValue(run - 1);
@@ -385,6 +493,7 @@ void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
     }
   }
   walk.setWalkColumn(previous);
+  mergePending();
 }
 
 // Brings a row's value back from its memo into data.
@@ -432,6 +541,7 @@ void c4_FormatB::defineLegacy(char typeCode, c4_FormatHome& home) {
 // legacy layout into the current one. False when the stored columns cannot
 // be made sense of.
 bool c4_FormatB::buildOffsets() {
+  offsets_.reset(rows_);
   const Legacy legacy = legacy_;
   legacy_ = Legacy::kNone;
   switch (legacy) {
@@ -499,7 +609,7 @@ bool c4_FormatB::splitLegacyStrings() {
     if (!data_.insertBytes(0, static_cast<int>(packed.size()), false))
       return false;
     data_.writeRange(0, c4_ByteBuf(packed.data(), int(packed.size())));
-    offsets_ = std::move(offsets);
+    offsets_.useVector(std::move(offsets));
   }
   return true;
 }

@@ -12,18 +12,30 @@
 //             column's location.
 //
 // In memory:
-//   offsets   rows + 1 running sums of the inline lengths, so that row i's
-//             inline value is data[offsets[i], offsets[i+1]). Empty while
-//             every inline value is empty, so a table with many empty
-//             cells costs nothing per row; built from sizes on first use
-//             after loading.
+//   offsets   where each row's inline value lies in data
+//             (inline_offsets.h): read in place from sizes after loading,
+//             running sums in memory from the first change of lengths on,
+//             nothing while every inline value is empty.
+//   pending   new inline values not yet merged into data
+//             (pending_values.h). A write to one of the last kDirectRows
+//             rows goes straight into data; any other waits here, and all
+//             are merged in one pass over data and offsets: before a
+//             commit, before rows are inserted or removed at or before a
+//             row with a pending value, and once they are many (kMergeRows
+//             and an eighth of the rows) or large (kMergeBytes and an
+//             eighth of data). A run of k writes at random rows thus costs
+//             O(k) plus one pass per merge.
 //   memos     the rows that hold their value out of line (format_memos.h).
 //   recalc    set by every change: sizes and memoList must be rebuilt at
 //             the next commit.
 //
-// Invariants: offsets is empty or has rows + 1 entries, offsets[0] = 0,
-// non-decreasing, offsets[rows] = data's size; when empty, data is empty.
-// A row with a memo reads its value from the memo.
+// Invariants: offsets covers rows rows and adds up to data's size. A row's
+// value is its memo when it has one, else its pending value when it has
+// one, else its inline bytes in data; a row with a memo has no pending
+// value. pendingGrowth is the sum, over the pending values, of their size
+// minus the inline length each replaces, and data's size plus
+// max(pendingGrowth, 0) stays within c4_ColumnData::kMaxSize, so a merge
+// never needs a column larger than one write could have made.
 //
 // Memo rule: a value longer than 10000 bytes always goes out of line, one
 // of at most 100 bytes never; in between when it is longer than
@@ -39,10 +51,15 @@
 // than rows reads as all empty, strings beyond the last row are dropped;
 // memo lengths or positions without a usable width give no memos.
 //
-// Offsets are built, and legacy layouts converted, on first use rather
-// than while the structure loads, so that opening a storage touches no
-// column but the memo lists (whose memo columns must be known as used
-// before any commit allocates space).
+// Loading is lazy: opening a storage touches none of these columns.
+// Offsets are set up, and legacy layouts converted, on first use. The
+// memo list is claimed at the home while the structure loads, so that
+// which column owns a shared list does not depend on the order of use, but
+// its memos are read on first use of the column or at the next commit,
+// whichever comes first; a storage that keeps a free-space map (open mode
+// 1) reads them while the structure loads instead, since every memo column
+// must be known as used before a commit allocates space. Reading a memo
+// list costs a few bytes per memo (format_memos.h).
 
 #ifndef DORVANE_PERSIST_FORMAT_B_H_
 #define DORVANE_PERSIST_FORMAT_B_H_
@@ -56,11 +73,20 @@
 #include "core/column_data.h"
 #include "persist/format_handler.h"
 #include "persist/format_memos.h"
+#include "persist/inline_offsets.h"
+#include "persist/pending_values.h"
 
 class c4_FormatB : public c4_FormatHandler {
  public:
   static constexpr int kMemoAlways = 10000;  // longer: always a memo
   static constexpr int kMemoNever = 100;     // at most: never a memo
+  // Writes to this many rows at the end go straight into data.
+  static constexpr int kDirectRows = 32;
+  // Pending values are merged once there are this many and they are an
+  // eighth of the rows, or they hold this many bytes and an eighth of
+  // data's size.
+  static constexpr int kMergeRows = 4096;
+  static constexpr int kMergeBytes = 1 << 20;
 
   c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner);
   ~c4_FormatB() override;
@@ -70,45 +96,64 @@ class c4_FormatB : public c4_FormatHandler {
   void defineLegacy(char typeCode, c4_FormatHome& home) override;
 
   int valueSize(int row) override;
-  // A value that lies within one segment is handed out by address; one
-  // that crosses segments is gathered into one of two scratch buffers used
-  // in turn, so two values read one after the other both stay valid.
+  // A value that lies within one segment (or waits to be merged) is
+  // handed out by address; one that crosses segments is gathered into one
+  // of two scratch buffers used in turn, so two values read one after the
+  // other both stay valid.
   const void* getItem(int row, int& length) override;
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
   void removeValues(int row, int count) override;
   // The row's memo; without one, data (create false) or a new memo made
-  // from the inline value (create true), which refers to the value's bytes
-  // in the datafile when data is unchanged since it was loaded.
+  // from the row's value, which refers to the value's bytes in the
+  // datafile when data is unchanged since it was loaded.
   c4_ColumnData* memoColumn(int row, bool create) override;
   void releaseMapping() override;
 
   // Whether a value of length bytes goes out of line in a table of rows.
   static bool wantsMemo(int length, int rows);
 
-  // Inspection, for commits and tests.
-  c4_ColumnData& dataColumn() { return data_; }
+  // Inspection, for commits and tests. dataColumn() merges the pending
+  // values first; memoCount() reads the memo list when not yet read.
+  c4_ColumnData& dataColumn();
   c4_ColOfInts& sizesColumn() { return sizes_; }
   c4_ColumnData& memoListColumn() { return memoList_; }
-  int memoCount() const { return memos_.count(); }
+  int memoCount();
+  bool memoListRead() const { return memosRead_; }
+  int pendingCount() const { return pending_.count(); }
   bool needsRecalc() const { return recalc_; }
 
  private:
+  // Where a row's value lies: in a column, or (column null) in bytes.
   struct Location {
     c4_ColumnData* column;
+    const uint8_t* bytes;
     int offset;
     int length;
   };
 
   Location itemLocation(int row);
   void setValue(int row, const c4_ByteBuf& bytes, bool ignoreMemo);
+  void setInline(int row, const c4_ByteBuf& value);
+  void writeInline(int row, int old, const c4_ByteBuf& value);
   void fillInline(int row, const c4_ByteBuf& bytes, int count);
+  // Bytes data may still grow by, counting what pending values will add.
+  int64_t room() const;
+
+  // Pending values.
+  bool mergeIsDue() const;
+  void mergePending();
+  void mergeFrom(int row);
 
   // Lazy state built from the stored columns.
   void ensureOffsets();
   bool computeOffsets();
-  void materializeOffsets();
+  void ensureMemos() {
+    if (!memosRead_) readMemoList();
+  }
+  void findMemoList();
   void readMemoList();
+  bool spaceIsTracked() const;
   void forgetStored();
 
   // Commit.
@@ -132,7 +177,9 @@ class c4_FormatB : public c4_FormatHandler {
   // Legacy memos: each row's value position (lengths are in sizes_).
   std::unique_ptr<c4_ColOfInts> legacyPositions_;
   Legacy legacy_;
-  std::vector<int32_t> offsets_;
+  c4_InlineOffsets offsets_;
+  c4_PendingValues pending_;
+  int64_t pendingGrowth_;
   c4_MemoSet memos_;
   c4_ByteBuf scratch_[2];
   int nextScratch_;
@@ -140,6 +187,7 @@ class c4_FormatB : public c4_FormatHandler {
   int32_t claimedMemoList_;  // position claimed at the home, or 0
   bool recalc_;
   bool offsetsReady_;  // offsets_ reflects sizes_ since the last define
+  bool memosRead_;     // memos_ holds the memo list since the last define
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_B_H_

@@ -1,6 +1,7 @@
 // Tests for the bytes and string formats: inline values and offsets,
-// memos moving out of line and back at commit, string storage, values
-// that cross segments, damaged stored columns and legacy layouts.
+// writes kept aside and merged, memos moving out of line and back at
+// commit, memo lists read on first use, string storage, values that cross
+// segments, damaged stored columns and legacy layouts.
 
 #include "persist/format_b.h"
 
@@ -14,9 +15,13 @@
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/row_cursor.h"
+#include "core/row_value.h"
+#include "core/view_handle.h"
 #include "persist/format_s.h"
+#include "persist/storage_root.h"
 #include "testing/datafile_image.h"
 #include "testing/format_test_storage.h"
+#include "testing/scratch_file.h"
 #include "testing/test_table.h"
 
 namespace {
@@ -32,6 +37,20 @@ std::string pattern(int length, int seed) {
 
 c4_FormatB& bytesFormat(c4_HandlerSeq& seq, const c4_Prop& prop) {
   return *dynamic_cast<c4_FormatB*>(seq.handlerAt(seq.findColumn(prop.propId())));
+}
+
+c4_FormatB& bytesFormat(const c4_ViewHandle& view, const c4_Prop& prop) {
+  return bytesFormat(*dynamic_cast<c4_HandlerSeq*>(view.sequence()), prop);
+}
+
+uint32_t nextRandom(uint32_t& state) {
+  state = state * 1103515245u + 12345u;
+  return state >> 8;
+}
+
+std::string bytesOf(const c4_ByteBuf& value) {
+  return std::string(reinterpret_cast<const char*>(value.data()),
+                     size_t(value.size()));
 }
 
 // A storage with one view v whose rows hold the given bytes values.
@@ -422,4 +441,345 @@ TEST(FormatBTest, LegacyStringsFewerThanRowsAreDamage) {
   c4_HandlerSeq& v = storage.view("v");
   ASSERT_EQ(v.rowCount(), 3);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(readText(v, row, kText), "");
+}
+
+// --- Writes kept aside ---
+
+namespace {
+
+// A view v[b:B,s:S] and the values it should hold, changed together.
+class ModelStorage {
+ public:
+  ModelStorage() : storage_(std::make_unique<FormatTestStorage>()) {
+    storage_->setLayout("v[b:B,s:S]");
+  }
+
+  c4_HandlerSeq& view() { return storage_->view("v"); }
+  int rows() const { return int(bytes_.size()); }
+
+  void set(int row, const std::string& b, const std::string& s) {
+    view().writeCell(row, kBytes, bytesValue(b));
+    view().writeCell(row, kText, textValue(s.c_str()));
+    bytes_[size_t(row)] = b;
+    texts_[size_t(row)] = s;
+  }
+  void insert(int row, const std::string& b, const std::string& s, int count) {
+    c4_HandlerSeq* source = new c4_HandlerSeq();
+    source->addRef();
+    source->resize(1);
+    source->writeCell(0, kBytes, bytesValue(b));
+    source->writeCell(0, kText, textValue(s.c_str()));
+    view().insertRowsAt(row, c4_RowCursor(source, 0), count);
+    source->release();
+    bytes_.insert(bytes_.begin() + row, size_t(count), b);
+    texts_.insert(texts_.begin() + row, size_t(count), s);
+  }
+  void remove(int row, int count) {
+    view().eraseRows(row, count);
+    bytes_.erase(bytes_.begin() + row, bytes_.begin() + row + count);
+    texts_.erase(texts_.begin() + row, texts_.begin() + row + count);
+  }
+  void commit() {
+    structure_ = storage_->commit();
+    ASSERT_TRUE(storage_->lastCommitAgreed());
+    committedBytes_ = bytes_;
+    committedTexts_ = texts_;
+  }
+  // A fresh storage on the last commit; drops what was not committed.
+  void reload() {
+    storage_ = std::make_unique<FormatTestStorage>(storage_->home().bytes());
+    ASSERT_TRUE(storage_->load(structure_));
+    bytes_ = committedBytes_;
+    texts_ = committedTexts_;
+  }
+  void expectAll(const std::string& when) {
+    ASSERT_EQ(view().rowCount(), rows()) << when;
+    for (int row = 0; row < rows(); ++row) {
+      ASSERT_EQ(readBytes(view(), row, kBytes), bytes_[size_t(row)])
+          << when << ", row " << row;
+      ASSERT_EQ(readText(view(), row, kText), texts_[size_t(row)])
+          << when << ", row " << row;
+    }
+  }
+
+ private:
+  std::unique_ptr<FormatTestStorage> storage_;
+  std::vector<std::string> bytes_, texts_;
+  std::vector<std::string> committedBytes_, committedTexts_;
+  std::vector<uint8_t> structure_;
+};
+
+}  // namespace
+
+TEST(FormatBTest, RandomChangesMatchAModel) {
+  // Lengths on both sides of the memo limits and of a segment.
+  const int lengths[] = {0,    1,    2,    99,   100,   101,  4095,
+                         4096, 4097, 5000, 9999, 10000, 10001, 12000};
+  const int kLengths = int(sizeof lengths / sizeof lengths[0]);
+  ModelStorage model;
+  uint32_t state = 20261216;
+  auto value = [&](int seed) {
+    return pattern(lengths[nextRandom(state) % kLengths], seed);
+  };
+  // Texts hold no NUL of their own; lengths count without the NUL.
+  auto text = [&](int seed) {
+    std::string t = value(seed);
+    return t.empty() ? t : t.substr(1);
+  };
+  for (int round = 1; round <= 36; ++round) {
+    // Many writes at random rows between structural changes (most wait
+    // aside; big rounds pass the merge limit of pending bytes), a few
+    // rows inserted or removed anywhere.
+    const int writes = round % 6 == 0 ? 150 : 12;
+    for (int k = 0; k < writes && model.rows() > 0; ++k) {
+      const int row = int(nextRandom(state) % uint32_t(model.rows()));
+      model.set(row, value(round * 1000 + k), text(k));
+    }
+    const int rows = model.rows();
+    switch (nextRandom(state) % 4) {
+      case 0:
+        model.insert(int(nextRandom(state) % uint32_t(rows + 1)), value(round),
+                     text(round), 1 + int(nextRandom(state) % 40));
+        break;
+      case 1:
+        if (rows > 0) {
+          const int at = int(nextRandom(state) % uint32_t(rows));
+          model.remove(at, std::min(rows - at, 1 + int(nextRandom(state) % 8)));
+        }
+        break;
+      case 2:
+        model.insert(rows, value(round), text(round), 3);  // appended
+        model.set(rows + 1, value(round + 1), text(round + 1));
+        break;
+      default:
+        break;
+    }
+    model.expectAll("round " + std::to_string(round));
+    switch (round % 4) {
+      case 1:
+        model.commit();
+        model.expectAll("committed in round " + std::to_string(round));
+        break;
+      case 2:
+        model.commit();
+        model.reload();
+        model.expectAll("reloaded in round " + std::to_string(round));
+        break;
+      case 3:
+        model.reload();  // drops this round's changes, as a rollback does
+        model.expectAll("rolled back in round " + std::to_string(round));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+TEST(FormatBTest, ManyWritesMergeInPassesAndStoreAsAppendsDo) {
+  // Every row written in reverse order: all but the last few wait aside,
+  // and the pending values are merged each time they pass the limit.
+  const int rows = 6000;
+  ModelStorage written;
+  written.insert(0, "", "", rows);
+  written.commit();
+  written.reload();
+  c4_FormatB& format = bytesFormat(written.view(), kBytes);
+  int most = 0;
+  for (int row = rows - 1; row >= 0; --row) {
+    written.set(row, pattern(1 + row % 37, row), pattern(row % 23, row));
+    most = std::max(most, format.pendingCount());
+  }
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, c4_FormatB::kMergeRows);
+  EXPECT_LT(format.pendingCount(), c4_FormatB::kMergeRows);
+  written.expectAll("written");
+  written.commit();
+  EXPECT_EQ(format.pendingCount(), 0);
+
+  // The same values appended row by row go straight into data.
+  ModelStorage appended;
+  for (int row = 0; row < rows; ++row)
+    appended.insert(row, pattern(1 + row % 37, row), pattern(row % 23, row), 1);
+  EXPECT_EQ(bytesFormat(appended.view(), kBytes).pendingCount(), 0);
+  appended.commit();
+  for (const c4_Prop* prop : {static_cast<const c4_Prop*>(&kBytes),
+                              static_cast<const c4_Prop*>(&kText)}) {
+    c4_FormatB& a = bytesFormat(written.view(), *prop);
+    c4_FormatB& b = bytesFormat(appended.view(), *prop);
+    EXPECT_EQ(ColumnBytes(a.dataColumn()), ColumnBytes(b.dataColumn()));
+    EXPECT_EQ(ColumnBytes(a.sizesColumn()), ColumnBytes(b.sizesColumn()));
+  }
+  written.reload();
+  written.expectAll("reloaded");
+}
+
+TEST(FormatBTest, WritesNearTheEndGoStraightIntoData) {
+  auto storage = bytesStorage(std::vector<std::string>(100, "x"));
+  storage->commit();
+  auto copy = storage->reopen();
+  c4_HandlerSeq& v = copy->view("v");
+  c4_FormatB& format = bytesFormat(v, kBytes);
+  v.writeCell(99 - c4_FormatB::kDirectRows + 1, kBytes, bytesValue("end"));
+  EXPECT_EQ(format.pendingCount(), 0);
+  v.writeCell(10, kBytes, bytesValue("middle"));
+  v.writeCell(10, kBytes, bytesValue("middle, again"));
+  EXPECT_EQ(format.pendingCount(), 1);
+  EXPECT_EQ(readBytes(v, 10, kBytes), "middle, again");
+  EXPECT_EQ(v.cellSize(10, kBytes.propId()), 13);
+  // Inspecting data merges.
+  EXPECT_EQ(format.dataColumn().columnSize(), 98 + 3 + 13);
+  EXPECT_EQ(format.pendingCount(), 0);
+  EXPECT_EQ(readBytes(v, 10, kBytes), "middle, again");
+  EXPECT_EQ(readBytes(v, 11, kBytes), "x");
+}
+
+TEST(FormatBTest, PendingValuesGivenBackAreCopiedFirst) {
+  // Values read from rows whose values wait aside point into the pending
+  // store, which a merge empties; writing them elsewhere must not read
+  // freed bytes.
+  for (int length : {7, 5000}) {
+    auto storage = bytesStorage(std::vector<std::string>(100, "x"));
+    storage->commit();
+    auto copy = storage->reopen();
+    c4_HandlerSeq& v = copy->view("v");
+    c4_Handler* column = v.handlerAt(0);
+    const std::string value = pattern(length, 9);
+    v.writeCell(50, kBytes, bytesValue(value));
+    ASSERT_EQ(bytesFormat(v, kBytes).pendingCount(), 1);
+    int size = 0;
+    const void* held = column->getItem(50, size);
+    column->setItem(60, c4_ByteBuf(held, size));
+    held = column->getItem(50, size);
+    column->insertValues(10, c4_ByteBuf(held, size), 2);  // merges first
+    EXPECT_EQ(bytesFormat(v, kBytes).pendingCount(), 0);
+    EXPECT_EQ(readBytes(v, 10, kBytes), value) << length;
+    EXPECT_EQ(readBytes(v, 11, kBytes), value) << length;
+    EXPECT_EQ(readBytes(v, 52, kBytes), value) << length;
+    EXPECT_EQ(readBytes(v, 62, kBytes), value) << length;
+    EXPECT_EQ(readBytes(v, 9, kBytes), "x") << length;
+  }
+}
+
+TEST(FormatBTest, MemoOfAPendingValueHoldsThatValue) {
+  auto storage = bytesStorage(std::vector<std::string>(100, "old"));
+  storage->commit();
+  auto copy = storage->reopen();
+  c4_HandlerSeq& v = copy->view("v");
+  c4_FormatB& format = bytesFormat(v, kBytes);
+  v.writeCell(20, kBytes, bytesValue("pending"));
+  c4_ColumnData* memo = format.memoColumn(20, true);
+  ASSERT_NE(memo, &format.dataColumn());
+  EXPECT_EQ(format.pendingCount(), 0);
+  EXPECT_EQ(ColumnBytes(*memo), std::vector<uint8_t>({'p', 'e', 'n', 'd',
+                                                      'i', 'n', 'g'}));
+  EXPECT_EQ(readBytes(v, 20, kBytes), "pending");
+  copy->commit();
+  ASSERT_TRUE(copy->lastCommitAgreed());
+  auto again = copy->reopen();
+  EXPECT_EQ(readBytes(again->view("v"), 20, kBytes), "pending");
+  EXPECT_EQ(readBytes(again->view("v"), 21, kBytes), "old");
+}
+
+// --- Memo lists read on first use ---
+
+namespace {
+
+// A datafile with the view t[id:I,blob:B] whose blobs are all memos.
+class MemoFile {
+ public:
+  static constexpr int kRows = 24;
+
+  MemoFile() {
+    c4_StorageRoot db(file_.path(), 1);
+    c4_ViewHandle t = db.getAs("t[id:I,blob:B]");
+    t.setRowCount(kRows);
+    for (int row = 0; row < kRows; ++row) {
+      t.cell(row, id_).setInt(row);
+      const std::string value = blob(row);
+      t.cell(row, blob_).setBytes(c4_ByteBuf(value.data(), int(value.size())));
+    }
+    EXPECT_TRUE(db.commit());
+    EXPECT_EQ(bytesFormat(t, blob_).memoCount(), kRows);
+  }
+
+  static std::string blob(int row) { return pattern(20000 + row * 37, row); }
+
+  const char* path() const { return file_.path(); }
+  const c4_IntProp& id() const { return id_; }
+  const c4_BytesProp& blobProp() const { return blob_; }
+
+  void expectBlobs(const char* when) const {
+    c4_StorageRoot db(file_.path(), 0);
+    const c4_ViewHandle t = db.view("t");
+    ASSERT_EQ(t.rowCount(), kRows) << when;
+    for (int row = 0; row < kRows; ++row) {
+      // Compared as a whole: a mismatch of 20000 bytes is not printed.
+      EXPECT_TRUE(bytesOf(t.cell(row, blob_).asBytes()) == blob(row))
+          << when << ", row " << row;
+    }
+  }
+
+ private:
+  ScratchFile file_;
+  const c4_IntProp id_{"id"};
+  const c4_BytesProp blob_{"blob"};
+};
+
+}  // namespace
+
+TEST(FormatBLazyMemoTest, ReadOnlyOpenReadsTheMemoListOnFirstUse) {
+  MemoFile file;
+  c4_StorageRoot db(file.path(), 0);
+  const c4_ViewHandle t = db.view("t");
+  ASSERT_EQ(t.rowCount(), MemoFile::kRows);
+  EXPECT_EQ(t.cell(5, file.id()).asInt(), 5);
+  c4_FormatB& format = bytesFormat(t, file.blobProp());
+  EXPECT_FALSE(format.memoListRead());
+  EXPECT_TRUE(bytesOf(t.cell(11, file.blobProp()).asBytes()) ==
+              MemoFile::blob(11));
+  EXPECT_TRUE(format.memoListRead());
+  EXPECT_EQ(format.memoCount(), MemoFile::kRows);
+}
+
+TEST(FormatBLazyMemoTest, CommitsWithoutTouchingTheColumnKeepItsMemos) {
+  // Each commit writes other columns into free space; memo columns the
+  // free-space map did not know of would be overwritten.
+  for (int mode : {1, 2}) {
+    MemoFile file;
+    for (int step = 0; step < 3; ++step) {
+      c4_StorageRoot db(file.path(), mode);
+      c4_ViewHandle t = db.view("t");
+      if (mode == 1) {
+        EXPECT_TRUE(bytesFormat(t, file.blobProp()).memoListRead());
+      }
+      for (int row = 0; row < MemoFile::kRows; ++row)
+        t.cell(row, file.id()).setInt(1000 * step + row);
+      c4_ViewHandle more = db.getAs("more[filler:B]");
+      const std::string filler = pattern(30000 + 9000 * step, step);
+      c4_RowValue value;
+      value.cell(c4_BytesProp("filler"))
+          .setBytes(c4_ByteBuf(filler.data(), int(filler.size())));
+      more.append(value);
+      ASSERT_TRUE(db.commit()) << "mode " << mode << ", step " << step;
+    }
+    file.expectBlobs(mode == 1 ? "mode 1" : "mode 2");
+    c4_StorageRoot db(file.path(), 0);
+    EXPECT_EQ(db.view("t").cell(3, file.id()).asInt(), 2003);
+  }
+}
+
+TEST(FormatBLazyMemoTest, MemosReadLateSurviveChangesAndRollback) {
+  MemoFile file;
+  {
+    c4_StorageRoot db(file.path(), 1);
+    c4_ViewHandle t = db.view("t");
+    t.cell(3, file.blobProp()).setBytes(c4_ByteBuf("short", 5));
+    t.removeAt(0, 1);
+    ASSERT_TRUE(db.rollback());
+    c4_ViewHandle again = db.view("t");
+    EXPECT_TRUE(bytesOf(again.cell(3, file.blobProp()).asBytes()) ==
+                MemoFile::blob(3));
+    EXPECT_TRUE(db.commit());
+  }
+  file.expectBlobs("after a rollback and a commit");
 }

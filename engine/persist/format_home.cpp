@@ -1,6 +1,8 @@
-// c4_FormatHome: the register of claimed subview structure columns.
+// c4_FormatHome: the registers of claimed structure columns.
 
 #include "persist/format_home.h"
+
+#include <iterator>
 
 c4_FormatHome::~c4_FormatHome() = default;
 
@@ -10,4 +12,19 @@ bool c4_FormatHome::claimStructure(int32_t position) {
 
 void c4_FormatHome::releaseStructure(int32_t position) {
   claimed_.erase(position);
+}
+
+bool c4_FormatHome::claimStructureRange(int32_t position, int32_t size) {
+  const int64_t start = position;
+  const int64_t end = start + (position > 0 && size > 0 ? size : 1);
+  const auto next = ranges_.lower_bound(start);
+  if (next != ranges_.end() && next->first < end) return false;
+  if (next != ranges_.begin() && std::prev(next)->second > start)
+    return false;
+  ranges_.emplace(start, end);
+  return true;
+}
+
+void c4_FormatHome::releaseStructureRange(int32_t position) {
+  ranges_.erase(position);
 }

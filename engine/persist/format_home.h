@@ -9,8 +9,9 @@
 //     persistence();
 //   - the automatic commit that a storage root runs when it is destroyed;
 //   - the reader of a legacy datafile's structure stream;
-//   - a register of the subview structure columns whose subviews are
-//     currently built from the datafile (see claimStructure below).
+//   - registers of the structure columns (subview columns, memo lists)
+//     whose objects are currently built from the datafile (see the
+//     claims below).
 //
 // The root table owns its home and deletes it through the virtual
 // destructor when it is destroyed.
@@ -19,6 +20,7 @@
 #define DORVANE_PERSIST_FORMAT_HOME_H_
 
 #include <cstdint>
+#include <map>
 #include <unordered_set>
 
 #include "core/column_home.h"
@@ -54,22 +56,36 @@ class c4_FormatHome : public c4_ColumnHome {
   // stream stop on it.
   virtual bool legacyFailed() = 0;
 
-  // --- Subview structure columns ---
+  // --- Claimed structure columns ---
 
-  // A subview column builds its subviews from the structure bytes of one
-  // datafile column. A sound datafile never lets two columns share bytes;
-  // a damaged one could point many subview columns (or a subview column
-  // nested inside its own subviews) at the same bytes and so make the tree
-  // of subviews grow without bound. A subview column therefore claims its
-  // location before it builds subviews from it and releases the claim
-  // when those subviews are forgotten or its bytes are replaced.
-  // claimStructure is false when the location is already claimed; the
-  // column then counts as damaged and holds no subviews.
+  // Some columns hold structure that builds further objects: a subview
+  // column's bytes build subviews, a memo list's build memo columns. A
+  // sound datafile never lets two columns share bytes; a damaged one could
+  // point many such columns (or a subview column nested inside its own
+  // subviews) at the same bytes and so make the tree of subviews grow
+  // without bound. Such a column therefore claims its bytes before it
+  // builds from them and releases the claim when what it built is
+  // forgotten or its bytes are replaced. A refused claim makes the column
+  // count as damaged: it builds nothing.
+
+  // Claims by position (memo lists): false when the position is claimed.
   bool claimStructure(int32_t position);
   void releaseStructure(int32_t position);
 
+  // Claims the whole byte range [position, position + size) (subview
+  // columns): false when it overlaps a range already claimed. Exact
+  // positions alone would let columns that point at the tails of one
+  // column (each tail a column of its own) read the same bytes over and
+  // over, building subviews in number the square of the datafile's size;
+  // with ranges, the bytes behind the subviews built at any time are
+  // disjoint. A position below 0 names a commit-aside record, not bytes,
+  // and claims itself alone.
+  bool claimStructureRange(int32_t position, int32_t size);
+  void releaseStructureRange(int32_t position);
+
  private:
   std::unordered_set<int32_t> claimed_;
+  std::map<int64_t, int64_t> ranges_;  // claimed start -> end
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_HOME_H_

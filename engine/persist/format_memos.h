@@ -4,12 +4,17 @@
 // kept as a list sorted by row rather than one slot per row; a table with
 // many rows and no memos costs nothing here.
 //
-// Invariant: entries are in strictly ascending row order and every entry
-// owns a column.
+// A memo read from a datafile's memo list starts as just its location;
+// its column object is made when the row is first looked up, so reading
+// a list of many memos costs a few bytes per memo, not a column each.
+//
+// Invariant: entries are in strictly ascending row order; an entry owns
+// its column once made, and holds the location it is made from until then.
 
 #ifndef DORVANE_PERSIST_FORMAT_MEMOS_H_
 #define DORVANE_PERSIST_FORMAT_MEMOS_H_
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,19 +22,20 @@
 
 class c4_MemoSet {
  public:
-  struct Entry {
-    int row;
-    std::unique_ptr<c4_ColumnData> column;
-  };
+  // Columns made from stored locations read their bytes through home.
+  explicit c4_MemoSet(c4_ColumnHome* home) : home_(home) {}
 
   bool empty() const { return entries_.empty(); }
   int count() const { return static_cast<int>(entries_.size()); }
-  const std::vector<Entry>& entries() const { return entries_; }
 
-  // The row's memo, or null.
-  c4_ColumnData* find(int row) const;
+  // The row's memo (made from its stored location on first use), or null.
+  c4_ColumnData* find(int row);
   // Gives the row a memo (replacing any it had) and returns it.
   c4_ColumnData& put(int row, std::unique_ptr<c4_ColumnData> column);
+  // Adds a memo whose bytes lie at a location already checked against the
+  // datafile, for a row beyond every row held so far (false, nothing
+  // added, otherwise).
+  bool appendStored(int row, int32_t position, int32_t size);
   // Removes the row's memo and hands it over (null when it had none).
   std::unique_ptr<c4_ColumnData> take(int row);
 
@@ -40,13 +46,22 @@ class c4_MemoSet {
   void removeRows(int row, int count);
   void clear() { entries_.clear(); }
 
-  // releaseSegments() on every memo column.
+  // releaseSegments() on every memo column made so far.
   void releaseSegments();
 
  private:
+  struct Entry {
+    int row;
+    int32_t position;  // the stored location, until the column is made
+    int32_t size;
+    std::unique_ptr<c4_ColumnData> column;
+  };
+
   // Index of the first entry whose row is at least row.
   size_t lowerBound(int row) const;
+  c4_ColumnData& columnOf(Entry& entry);
 
+  c4_ColumnHome* home_;
   std::vector<Entry> entries_;
 };
 

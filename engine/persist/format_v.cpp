@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/handler_seq.h"
-#include "core/row_cursor.h"
 #include "core/value_types.h"
 #include "persist/format_home.h"
 #include "persist/format_walk.h"
@@ -33,6 +32,32 @@ bool sameBytes(c4_ColumnData& a, c4_ColumnData& b) {
   const uint8_t* bytesB = b.readRange(0, size, bufferB);
   return bytesA != nullptr && bytesB != nullptr &&
          std::memcmp(bytesA, bytesB, static_cast<size_t>(size)) == 0;
+}
+
+// Appends the rows of source's column to target, an empty column of a
+// table being filled. Columns in source's own row numbering are read in
+// runs; others (of a derived view) row by row through the row mapping.
+void copyColumn(c4_Sequence& source, int column, c4_Handler& target,
+                int rows) {
+  c4_Handler& from = *source.handlerAt(column);
+  c4_Sequence* owner = source.handlerOwner(column);
+  c4_ByteBuf value;
+  for (int row = 0; row < rows;) {
+    int run = 1;
+    if (owner == &source) {
+      run = std::min(std::max(from.fetchRun(row, rows - row, value), 1),
+                     rows - row);
+    } else {
+      const int at = source.mapRowTo(row, owner);
+      if (at < 0) {
+        from.clearedValue(value);
+      } else {
+        from.fetchValue(at, value, true);
+      }
+    }
+    target.insertValues(row, value, run);
+    row += run;
+  }
 }
 
 }  // namespace
@@ -94,18 +119,18 @@ void c4_FormatV::forgetAll() {
 
 // --- Claims on the stored structure ---
 
-bool c4_FormatV::claimData() {
+bool c4_FormatV::claimData(int size) {
   c4_FormatHome* home = owner().home();
   const int32_t position = data_.filePosition();
   if (home == nullptr || position == 0) return true;
-  if (!home->claimStructure(position)) return false;
+  if (!home->claimStructureRange(position, size)) return false;
   claimed_ = position;
   return true;
 }
 
 void c4_FormatV::releaseClaim() {
   c4_FormatHome* home = owner().home();
-  if (claimed_ != 0 && home != nullptr) home->releaseStructure(claimed_);
+  if (claimed_ != 0 && home != nullptr) home->releaseStructureRange(claimed_);
   claimed_ = 0;
 }
 
@@ -134,10 +159,14 @@ void c4_FormatV::setupSubviews() {
   const int size = loadedSize(data_);
   if (size == 0) return;
   if (owner().depth() >= c4_HandlerSeq::kMaxStoredDepth) return;
-  if (!claimData()) return;
+  if (!claimData(size)) return;
   c4_ByteBuf buffer;
   const uint8_t* bytes = data_.readRange(0, size, buffer);
   if (bytes != nullptr) readStoredSubviews(bytes, size);
+}
+
+bool c4_FormatV::storedDataCoversRows() {
+  return loadedSize(data_) >= 2 * int64_t{rows_};
 }
 
 // Walks the sequence streams row by row. Each row with rows of its own
@@ -197,16 +226,36 @@ const void* c4_FormatV::getItem(int row, int& length) {
 }
 
 // A new subview of this column holding a copy of source's rows and
-// columns. It is not reachable from any table while it is filled, so
-// copying a view into its own subtree cannot recurse without end.
+// columns. Columns are copied one at a time in runs of equal values
+// (fetchRun), so a copy costs as much as the source's stored values, not
+// its row count: a view of a huge number of all-zero rows is stored in a
+// few bytes and copies as cheaply. The copy is not reachable from any
+// table while it is filled, so copying a view into its own subtree cannot
+// recurse without end.
 c4_HandlerSeq* c4_FormatV::copyOf(c4_Sequence& source) {
   c4_HandlerSeq* copy = new c4_HandlerSeq(owner(), this);
   copy->addRef();
-  for (int c = 0; c < source.handlerCount(); ++c)
-    copy->ensureColumn(source.handlerAt(c)->property());
   const int rows = source.rowCount();
-  for (int row = 0; row < rows; ++row)
-    copy->insertRowsAt(row, c4_RowCursor(&source, row), 1);
+  std::vector<bool> filled(static_cast<size_t>(copy->handlerCount()));
+  for (int c = 0; c < source.handlerCount(); ++c) {
+    const int column = copy->ensureColumn(source.handlerAt(c)->property());
+    if (column < 0) continue;
+    if (static_cast<size_t>(column) >= filled.size())
+      filled.resize(static_cast<size_t>(column) + 1);
+    if (filled[static_cast<size_t>(column)]) continue;
+    filled[static_cast<size_t>(column)] = true;
+    copyColumn(source, c, *copy->handlerAt(column), rows);
+  }
+  // Columns the source lacks hold their default in every row.
+  c4_ByteBuf cleared;
+  for (int c = 0; c < copy->handlerCount(); ++c) {
+    if (static_cast<size_t>(c) < filled.size() && filled[static_cast<size_t>(c)])
+      continue;
+    c4_Handler* handler = copy->handlerAt(c);
+    handler->clearedValue(cleared);
+    handler->insertValues(0, cleared, rows);
+  }
+  copy->setRowCount(rows);
   return copy;
 }
 
@@ -241,6 +290,21 @@ void c4_FormatV::removeValues(int row, int count) {
     subviews_.erase(subviews_.begin() + row, subviews_.begin() + end);
   rows_ -= count;
   markForRewrite();
+}
+
+int c4_FormatV::fetchRun(int row, int count, c4_ByteBuf& buf) {
+  setupSubviews();
+  if (hasSubviewAt(row)) {
+    fetchValue(row, buf, true);
+    return 1;
+  }
+  clearedValue(buf);
+  int run = 1;
+  while (run < count && !hasSubviewAt(row + run)) {
+    if (row + run >= entryCount()) return count;
+    ++run;
+  }
+  return run;
 }
 
 void c4_FormatV::moveValue(int from, int to) {

@@ -15,11 +15,16 @@
 // each; rows never touched cost nothing (the list of entries may be
 // shorter than the row count; missing entries are empty).
 //
-// Damaged structure has defined outcomes: reading stops at the first row
-// whose stream fails (that row and all later ones read as empty views);
-// a data column already claimed by another subview column (shared bytes,
-// see format_home.h), or one nested deeper than
-// c4_HandlerSeq::kMaxStoredDepth, holds no subviews.
+// Damaged structure has defined outcomes:
+//   - data too short to hold two bytes per row makes the owning table
+//     damaged (c4_HandlerSeq::loadStructure): a row count costs nothing
+//     in the other formats, and every row is written back as at least two
+//     bytes here;
+//   - reading stops at the first row whose stream fails (that row and all
+//     later ones read as empty views);
+//   - a data column whose bytes overlap those another subview column has
+//     claimed (see format_home.h), or one nested deeper than
+//     c4_HandlerSeq::kMaxStoredDepth, holds no subviews.
 
 #ifndef DORVANE_PERSIST_FORMAT_V_H_
 #define DORVANE_PERSIST_FORMAT_V_H_
@@ -65,11 +70,17 @@ class c4_FormatV : public c4_FormatHandler {
   void removeValues(int row, int count) override;
   // Moves the subview itself, without copying it.
   void moveValue(int from, int to) override;
+  // Rows without a subview read as empty views without making one: a run
+  // of them (to the end when no later row has one) is one empty value.
+  int fetchRun(int row, int count, c4_ByteBuf& buf) override;
   void releaseMapping() override;
   bool hasSubviewAt(int row) const override;
 
   // Builds the subviews stored in data, once after each definition.
   void setupSubviews();
+  // Whether the stored data can hold every row's sequence stream: each
+  // takes at least two bytes (the numbers 0 and 0 of a row without rows).
+  bool storedDataCoversRows();
   // The row's subview, made when missing.
   c4_HandlerSeq* subviewAt(int row);
   // The row's subview, or null when it has none.
@@ -90,7 +101,7 @@ class c4_FormatV : public c4_FormatHandler {
  private:
   void forgetAll();
   void markForRewrite();
-  bool claimData();
+  bool claimData(int size);
   void releaseClaim();
   void readStoredSubviews(const uint8_t* bytes, int size);
   c4_HandlerSeq* copyOf(c4_Sequence& source);

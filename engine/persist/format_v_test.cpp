@@ -1,6 +1,7 @@
 // Tests for the subview format: nested and recursive round trips, the
 // stored form of empty subviews, unchanged structure, row changes on
-// subviews that were never touched, and copying views into cells.
+// subviews that were never touched, and copying views into cells (value
+// by value, and in runs for columns that store nothing per row).
 
 #include "persist/format_v.h"
 
@@ -15,6 +16,7 @@
 #include "core/value_types.h"
 #include "testing/format_test_storage.h"
 #include "testing/test_table.h"
+#include "testing/view_permuted_seq.h"
 
 namespace {
 
@@ -194,4 +196,97 @@ TEST(FormatVTest, ReleasingMappingsDropsOnlyUnheldEmptySubviews) {
   EXPECT_FALSE(kids.hasSubviewAt(0));
   EXPECT_TRUE(kids.hasSubviewAt(1));
   EXPECT_EQ(v.cellSize(1, kKids.propId()), 1);
+}
+
+namespace {
+
+const c4_IntProp kA("a");
+const c4_StringProp kS("s");
+
+// The cells of a [a:I,s:S,kids[x:I]] table as text, row by row.
+std::string describeRows(c4_Sequence& seq) {
+  std::string out;
+  for (int row = 0; row < seq.rowCount(); ++row) {
+    out += std::to_string(readInt(seq, row, kA)) + "," +
+           readText(seq, row, kS) + ",[";
+    c4_HandlerSeq* kids = readSubview(seq, row, kKids);
+    for (int k = 0; kids != nullptr && k < kids->rowCount(); ++k)
+      out += std::to_string(readInt(*kids, k, kX)) + ";";
+    out += "] ";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(FormatVTest, CopiedViewHoldsEveryValueOfTheSource) {
+  // Runs of zeros and of equal values, subviews with and without rows,
+  // rows never touched; copied as a table and through a view that maps
+  // its rows to the table's (a derived view).
+  c4_HandlerSeq* source =
+      new c4_HandlerSeq(c4_FieldDef::parseRoot("a:I,s:S,kids[x:I]"));
+  source->addRef();
+  source->resize(12);
+  for (int row : {3, 4, 5}) source->writeCell(row, kA, intValue(5));
+  source->writeCell(9, kA, intValue(-1));
+  source->writeCell(1, kS, textValue("one"));
+  source->writeCell(4, kS, textValue("four"));
+  c4_HandlerSeq& two = kidsOf(*source, 2);
+  two.resize(2);
+  two.writeCell(1, kX, intValue(7));
+  kidsOf(*source, 6);  // made, without rows
+  kidsOf(*source, 8).resize(1);
+  kidsOf(*source, 8).writeCell(0, kX, intValue(9));
+
+  std::vector<int> reversed;
+  for (int row = 11; row >= 0; --row) reversed.push_back(row);
+  ViewPermutedSeq* derived = new ViewPermutedSeq(source, reversed);
+  derived->addRef();
+  c4_Sequence* sources[] = {source, derived};
+
+  c4_HandlerSeq* table =
+      new c4_HandlerSeq(c4_FieldDef::parseRoot("name:S,kids[a:I,s:S,kids[x:I]]"));
+  table->addRef();
+  table->resize(1);
+  for (c4_Sequence* from : sources) {
+    const std::string expected = describeRows(*from);
+    table->writeCell(0, kKids, c4_ValueTypes::subviewValue(from));
+    c4_HandlerSeq& copy = kidsOf(*table, 0);
+    EXPECT_EQ(describeRows(copy), expected);
+    // The copy is the table's own: changing it leaves the source alone.
+    copy.writeCell(2, kA, intValue(4));
+    kidsOf(copy, 2).resize(5);
+    EXPECT_EQ(describeRows(*from), expected);
+  }
+  table->release();
+  derived->release();
+  source->release();
+}
+
+TEST(FormatVTest, CopyOfManyDefaultRowsCostsItsValuesNotItsRows) {
+  // The most rows a stored table may hold, all defaults but one subview:
+  // a datafile holds such a view in a few bytes. Copying value by value
+  // would take minutes; runs make it one step per column.
+  const int rows = c4_HandlerSeq::kMaxStoredRows;
+  c4_HandlerSeq* source =
+      new c4_HandlerSeq(c4_FieldDef::parseRoot("a:I,kids[x:I]"));
+  source->addRef();
+  source->resize(rows);
+  kidsOf(*source, 1).resize(1);
+  kidsOf(*source, 1).writeCell(0, kX, intValue(3));
+
+  c4_HandlerSeq* table =
+      new c4_HandlerSeq(c4_FieldDef::parseRoot("kids[a:I,kids[x:I]]"));
+  table->addRef();
+  table->resize(1);
+  table->writeCell(0, kKids, c4_ValueTypes::subviewValue(source));
+  c4_HandlerSeq& copy = kidsOf(*table, 0);
+  ASSERT_EQ(copy.rowCount(), rows);
+  for (int row : {0, 1, 2, rows - 1}) {
+    EXPECT_EQ(readInt(copy, row, kA), 0) << row;
+    EXPECT_EQ(copy.cellSize(row, kKids.propId()), row == 1 ? 1 : 0) << row;
+  }
+  EXPECT_EQ(readInt(kidsOf(copy, 1), 0, kX), 3);
+  table->release();
+  source->release();
 }

@@ -62,4 +62,9 @@ void c4_FormatX::removeValues(int row, int count) {
   column_.removeItems(row, count);
 }
 
+int c4_FormatX::fetchRun(int row, int count, c4_ByteBuf& buf) {
+  fetchValue(row, buf, true);
+  return column_.currentWidth() == 0 ? count : 1;
+}
+
 void c4_FormatX::releaseMapping() { column_.releaseSegments(); }

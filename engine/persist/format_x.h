@@ -36,6 +36,8 @@ class c4_FormatX : public c4_FormatHandler {
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
   void removeValues(int row, int count) override;
+  // A column of width 0 holds zero in every row: one run to the end.
+  int fetchRun(int row, int count, c4_ByteBuf& buf) override;
   void releaseMapping() override;
 
   c4_ColOfInts& column() { return column_; }

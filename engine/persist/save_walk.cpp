@@ -56,6 +56,7 @@ c4_SaveWalk::c4_SaveWalk(c4_Strategy& strategy, bool serial, int mode,
       serial_(serial),
       mode_(mode),
       broken_(false),
+      depth_(0),
       nextPlacement_(0),
       buffered_(0) {
   // Mode 1 allocates from a copy, so a commit that writes nothing leaves
@@ -157,8 +158,22 @@ void c4_SaveWalk::commitSequence(c4_HandlerSeq& seq, bool withDescription) {
   const int rows = seq.rowCount();
   storeValue(rows);
   if (rows <= 0) return;
+  if (!loadable(rows)) {
+    broken_ = true;
+    return;
+  }
+  ++depth_;
   const int described = std::min(seq.fieldCount(), seq.handlerCount());
   for (int c = 0; c < described; ++c) seq.handlerAt(c)->commitTo(*this);
+  --depth_;
+}
+
+// Loading refuses a table with more rows than a stored table may claim
+// and reads tables nested deeper than kMaxStoredDepth as empty. Writing
+// such a table would lose it, so the walk fails instead.
+bool c4_SaveWalk::loadable(int rows) const {
+  return rows <= c4_HandlerSeq::kMaxStoredRows &&
+         depth_ <= c4_HandlerSeq::kMaxStoredDepth;
 }
 
 // --- The commit ---

@@ -24,6 +24,11 @@
 // next commit writes the changes again; nothing it says in memory then
 // refers to bytes that may not have been written.
 //
+// A walk that meets a table which loading would refuse or drop (more than
+// c4_HandlerSeq::kMaxStoredRows rows, or rows nested deeper than
+// c4_HandlerSeq::kMaxStoredDepth) fails in its first pass, before anything
+// is written: the datafile (or stream) keeps its previous generation.
+//
 // Numbers and bytes emitted for the output column pass through a 512-byte
 // buffer; large runs of bytes are appended straight to the column.
 
@@ -116,6 +121,8 @@ class c4_SaveWalk : public c4_FormatWalk {
   void writeSerial(c4_HandlerSeq& root, c4_ColumnData& structure,
                    const Layout& layout);
   void fail();
+  // Whether a table of rows at the current depth can be loaded again.
+  bool loadable(int rows) const;
 
   // Record writers.
   void writeBackPointer(int32_t pos);
@@ -136,7 +143,9 @@ class c4_SaveWalk : public c4_FormatWalk {
   bool firstPass_;
   bool serial_;
   int mode_;
-  bool broken_;  // an allocation failed or the passes disagreed
+  bool broken_;  // an allocation failed, the passes disagreed, or a
+                 // table cannot be loaded again
+  int depth_;    // nesting of the table being committed (the root: 0)
 
   // Chosen by the first pass, in visiting order: position and size.
   struct Placement {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cell_ref.h"
+#include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/row_value.h"
 #include "core/view_handle.h"
@@ -22,6 +24,7 @@
 #include "persist/storage_root.h"
 #include "testing/datafile_image.h"
 #include "testing/persist_dump.h"
+#include "testing/persist_memory_stream.h"
 #include "testing/persist_probe_strategy.h"
 #include "testing/persist_sample.h"
 #include "testing/scratch_file.h"
@@ -262,3 +265,95 @@ TEST(SaveWalkTest, RootRecordIsFencedByFlushes) {
 }
 
 }  // namespace
+
+// --- Tables that loading would refuse or drop ---
+
+namespace {
+
+const int kMaxRows = c4_HandlerSeq::kMaxStoredRows;
+const int kMaxDepth = c4_HandlerSeq::kMaxStoredDepth;
+const c4_ViewProp kSub("sub");
+
+// The table at the end of a chain of t[sub[^]] subviews, levels deep, each
+// level but the last with one row.
+c4_ViewHandle chainEnd(c4_StorageRoot& db, int levels) {
+  c4_ViewHandle level = db.getAs("t[sub[^]]");
+  for (int depth = 1; depth < levels; ++depth) {
+    if (level.rowCount() == 0) level.setRowCount(1);
+    level = level.cell(0, kSub).asView();
+  }
+  return level;
+}
+
+// Tables at depth 1 and below, with one row each, in the chain of t.
+int chainLength(c4_StorageRoot& db) {
+  c4_ViewHandle level = db.view("t");
+  int levels = 0;
+  for (; level.rowCount() == 1; ++levels) level = level.cell(0, kSub).asView();
+  return levels;
+}
+
+// Each case sets a table's size to `size` (too big for a datafile) or to
+// `size - 1` (the largest that loads), and reads back the size it finds.
+const struct {
+  const char* name;
+  void (*setSize)(c4_StorageRoot& db, int size);
+  int (*loadedSize)(c4_StorageRoot& db);
+  int tooBig;
+} kUnloadable[] = {
+    {"rows of a view",
+     [](c4_StorageRoot& db, int size) { db.getAs("v[a:I]").setRowCount(size); },
+     [](c4_StorageRoot& db) { return db.view("v").rowCount(); }, kMaxRows + 1},
+    {"rows of a subview",
+     [](c4_StorageRoot& db, int size) {
+       c4_ViewHandle w = db.getAs("w[sub[a:I]]");
+       w.setRowCount(1);
+       w.cell(0, kSub).asView().setRowCount(size);
+     },
+     [](c4_StorageRoot& db) {
+       return db.view("w").cell(0, kSub).asView().rowCount();
+     },
+     kMaxRows + 1},
+    // Levels of one row each: tables nested deeper than the limit are read
+    // back as empty.
+    {"nesting",
+     [](c4_StorageRoot& db, int size) {
+       chainEnd(db, kMaxDepth + 1).setRowCount(size == kMaxDepth + 1 ? 1 : 0);
+     },
+     chainLength, kMaxDepth + 1},
+};
+
+}  // namespace
+
+TEST(SaveWalkLimitTest, CommitAndSaveFailRatherThanWriteWhatCannotLoad) {
+  for (const auto& c : kUnloadable) {
+    SCOPED_TRACE(c.name);
+    ScratchFile file;
+    {
+      c4_StorageRoot db(file.path(), 1);
+      FillSample(db, {3, 0, 0});
+      ASSERT_TRUE(db.commit());
+      const Bytes before = file.read();
+      const std::string content = DumpFile(file.path());
+
+      c.setSize(db, c.tooBig);
+      EXPECT_FALSE(db.commit());
+      EXPECT_EQ(file.read(), before);
+      EXPECT_EQ(DumpFile(file.path()), content);
+      PersistMemoryStream stream;
+      EXPECT_FALSE(db.saveTo(stream));
+      EXPECT_TRUE(stream.bytes.empty());
+
+      // The storage is still sound: the largest size that loads commits.
+      c.setSize(db, c.tooBig - 1);
+      ASSERT_TRUE(db.commit());
+      PersistMemoryStream saved;
+      ASSERT_TRUE(db.saveTo(saved));
+      c4_StorageRoot copy;
+      ASSERT_TRUE(copy.loadFrom(saved));
+      EXPECT_EQ(c.loadedSize(copy), c.tooBig - 1);
+    }
+    c4_StorageRoot reopened(file.path(), 0);
+    EXPECT_EQ(c.loadedSize(reopened), c.tooBig - 1);
+  }
+}

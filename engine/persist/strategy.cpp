@@ -26,6 +26,7 @@ c4_Strategy::c4_Strategy()
       baseOffset(0),
       rootPos(-1),
       rootLen(-1),
+      lostReads(0),
       mapOrigin_(nullptr),
       mapLength_(0) {}
 
@@ -42,9 +43,13 @@ void c4_Strategy::dataWrite(int, const void*, int) { ++failure; }
 
 void c4_Strategy::dataCommit(int) {}
 
+void c4_Strategy::dataSync() {}
+
 void c4_Strategy::resetFileMapping() {}
 
 int c4_Strategy::fileSize() { return dataSize; }
+
+int c4_Strategy::knownFileSize() { return fileSize(); }
 
 int c4_Strategy::strategyFlag() { return 1; }
 
@@ -75,6 +80,7 @@ int c4_Strategy::endOfData(int end) {
   bytesFlipped = found.bigEndian != c4_HostIsBigEndian();
   const int result = int(found.end + baseOffset);
   if (end >= 0) {
+    lostReads = 0;  // everything is read anew from here
     setBase(int(baseOffset + found.header));
     rootPos = found.rootPos;
     rootLen = found.rootLen;

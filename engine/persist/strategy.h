@@ -53,12 +53,25 @@ class c4_Strategy {
   // the datafile; file strategies then refresh their mapping.
   virtual void dataCommit(int limit);
 
+  // Waits until everything flushed so far is on stable storage; a failure
+  // is recorded in `failure`. Strategies with no stable storage beneath
+  // them (memory, streams) have nothing to wait for and succeed.
+  virtual void dataSync();
+
   // Drops the mapping and, where supported, maps the whole file again.
   virtual void resetFileMapping();
 
   // Size of what lies beneath (for files: the whole file, not relative to
-  // the base). -1 on error.
+  // the base). -1 on error. Asks what lies beneath each time, so that it
+  // also sees growth by other writers.
   virtual int fileSize();
+
+  // The size fileSize() would report, as far as this strategy knows it
+  // from the last fileSize() and its own writes since; asks what lies
+  // beneath only when it knows nothing. For checks made many times in a
+  // row (every column location of a datafile being loaded), which must
+  // not cost a system call each.
+  virtual int knownFileSize();
 
   // 1 for the base and stream strategies, 0 for file strategies. Nothing
   // in the engine consults it.
@@ -100,6 +113,12 @@ class c4_Strategy {
   // Position and length of the structure section found by endOfData.
   int rootPos;
   int rootLen;
+  // Reads of bytes inside the datafile that failed or came up short since
+  // the datafile was last located (endOfData with end >= 0, at opening and
+  // at rollback). What was loaded from them is incomplete, so that writes
+  // derived from it would lose data: file strategies refuse every write
+  // while this is not 0.
+  int lostReads;
 
  protected:
   // Installs (origin non-null) or removes (origin null) the mapped region

@@ -3,18 +3,18 @@
 // Flushing stdio buffers hands the bytes to the operating system but does
 // not order them on disk: after a power loss any subset of the flushed
 // writes may be missing. A commit therefore waits, at the points where
-// the order matters (before and after the root record that switches
-// generations), until everything written so far is on stable storage.
+// the order matters (after the back-pointer that a growing commit writes
+// first, and before and after the root record that switches generations),
+// until everything written so far is on stable storage.
 
 #ifndef DORVANE_PERSIST_SYNC_DATAFILE_H_
 #define DORVANE_PERSIST_SYNC_DATAFILE_H_
 
 class c4_Strategy;
 
-// Flushes the strategy's writes (dataCommit (0)) and, when the datafile
-// lies in a file, waits until the file's data reaches stable storage
-// (fdatasync). Strategies without a file only flush. A failure is
-// recorded in strategy.failure.
+// Flushes the strategy's writes (dataCommit (0)) and, when that succeeded,
+// waits for stable storage (dataSync). A failure of either is recorded in
+// strategy.failure.
 void c4_SyncDatafile(c4_Strategy& strategy);
 
 #endif  // DORVANE_PERSIST_SYNC_DATAFILE_H_

@@ -1,6 +1,6 @@
 // Tests of durable flushing: a file is flushed and synced, a descriptor
-// that cannot be synced reports a failure, and strategies without a file
-// only flush.
+// that cannot be synced reports a failure, a failed flush is not followed
+// by a sync, and strategies without a file only flush.
 
 #include "persist/sync_datafile.h"
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "persist/file_strategy.h"
+#include "testing/failing_strategy.h"
 #include "testing/image_strategy.h"
 #include "testing/scratch_file.h"
 
@@ -39,6 +40,23 @@ TEST(SyncDatafileTest, ADescriptorThatCannotBeSyncedIsAFailure) {
   }
   std::fclose(file);
   close(fds[0]);
+}
+
+TEST(SyncDatafileTest, FailuresOfTheFlushOrTheSyncAreRecorded) {
+  ScratchFile scratch;
+  for (FailingStrategy::Op op : {FailingStrategy::kFlush, FailingStrategy::kSync}) {
+    FailingStrategy strategy;
+    ASSERT_TRUE(strategy.dataOpen(scratch.path(), 1));
+    strategy.arm({op, 1, false, false});
+    c4_SyncDatafile(strategy);
+    EXPECT_NE(strategy.failure, 0) << FailingStrategy::opName(op);
+    // A flush that failed is not followed by a sync.
+    EXPECT_EQ(strategy.calls(FailingStrategy::kSync),
+              op == FailingStrategy::kSync ? 1 : 0);
+    strategy.failure = 0;
+    c4_SyncDatafile(strategy);  // the fault struck once
+    EXPECT_EQ(strategy.failure, 0);
+  }
 }
 
 TEST(SyncDatafileTest, StrategiesWithoutAFileOnlyFlush) {

@@ -17,6 +17,8 @@ const std::vector<RobustImageCase>& RobustImageCases() {
   return cases;
 }
 
+void PrintTo(const RobustImageCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<uint8_t> BuildRobustImage(const RobustImageCase& c) {
   ScratchFile file;
   std::vector<uint8_t> host(size_t(c.hostBytes));

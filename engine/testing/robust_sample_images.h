@@ -8,6 +8,7 @@
 #define DORVANE_TESTING_ROBUST_SAMPLE_IMAGES_H_
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "testing/persist_sample.h"
@@ -19,6 +20,10 @@ struct RobustImageCase {
   int hostBytes;     // bytes of another file before the datafile
   bool recommitted;  // a second commit changes the first
 };
+
+// Names the case in test messages (instead of its raw bytes, whose padding
+// is uninitialised).
+void PrintTo(const RobustImageCase& c, std::ostream* os);
 
 // The cases above, one each.
 const std::vector<RobustImageCase>& RobustImageCases();
