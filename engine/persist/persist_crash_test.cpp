@@ -6,15 +6,14 @@
 // several MiB (strings, bytes held out of line, subviews).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "persist/persist.h"
 #include "persist/storage_root.h"
+#include "testing/memory_tmpdir.h"
 #include "testing/persist_dump.h"
 #include "testing/persist_probe_strategy.h"
 #include "testing/persist_sample.h"
@@ -40,22 +39,13 @@ const int kMostSteps = 8;
 
 // The tests rewrite their files hundreds of times and every commit waits
 // for stable storage: files in memory keep that fast.
-std::string* savedTmpdir = nullptr;
+MemoryTmpdir* memoryTmpdir = nullptr;
 
-void useMemoryTmpdir() {
-  const char* old = std::getenv("TMPDIR");
-  savedTmpdir = old != nullptr ? new std::string(old) : nullptr;
-  if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
-}
+void useMemoryTmpdir() { memoryTmpdir = new MemoryTmpdir; }
 
 void restoreTmpdir() {
-  if (savedTmpdir != nullptr) {
-    setenv("TMPDIR", savedTmpdir->c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
-  delete savedTmpdir;
-  savedTmpdir = nullptr;
+  delete memoryTmpdir;
+  memoryTmpdir = nullptr;
 }
 
 class PersistCrashTest : public ::testing::TestWithParam<CrashCase> {
