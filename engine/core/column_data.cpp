@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kSegmentSize = c4_ColumnData::kSegmentSize;
-constexpr int kSegmentBits = c4_ColumnData::kSegmentBits;
 constexpr int kSegmentMask = c4_ColumnData::kSegmentMask;
 
 // Bytes left in the segment from physical offset p to its end.
@@ -59,11 +58,15 @@ bool c4_ColumnData::readLocation(c4_VarintReader& cursor) {
   bool ok = location.read(cursor);
   if (ok && location.size > 0) {
     // Position 0 is the header; a positive range must lie in the datafile.
-    // A negative position names a commit-aside difference.
+    // A negative position names a commit-aside difference, which the
+    // storage must hold.
     if (location.position == 0 || location.size > kMaxSize) {
       ok = false;
     } else if (location.position > 0 &&
                !location.liesWithin(datafileLimit())) {
+      ok = false;
+    } else if (location.position < 0 &&
+               (persist_ == nullptr || !persist_->hasAside(~location.position))) {
       ok = false;
     }
   }

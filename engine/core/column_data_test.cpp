@@ -161,6 +161,7 @@ TEST(ColumnDataLocationTest, AsidePositionIsAcceptedWithoutMarkingSpace) {
   ColumnTestStrategy strategy(ColumnTestPattern(100), true);
   ColumnTestHome home(&strategy);
   c4_ColumnData column(&home);
+  home.aside[3] = {0, {}};
   const std::vector<uint8_t> bytes = encodeNumbers({5000, ~3});
   c4_VarintReader cursor(bytes.data(), int(bytes.size()));
   EXPECT_TRUE(column.readLocation(cursor));
@@ -180,6 +181,8 @@ TEST(ColumnDataLocationTest, RejectsDamagedLocations) {
       {"past the end", encodeNumbers({10, 995})},
       {"huge size", encodeNumbers({0x7FFFFFFF, 8})},
       {"position overflow", encodeNumbers({100, 0x7FFFFFF0})},
+      // A few bytes must not describe a column of any size.
+      {"aside record not held", encodeNumbers({0x7FFF0000, ~5})},
       {"no position", encodeNumbers({10})},
       {"truncated number", {0x01, 0x02}},
       {"nothing", {}},

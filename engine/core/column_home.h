@@ -21,6 +21,11 @@ class c4_ColumnHome {
   // Marks [position, position + length) of the datafile as in use.
   virtual void occupySpace(int position, int length) = 0;
 
+  // Whether the storage holds commit-aside difference `id`. A location
+  // naming one it does not hold is damage: it would describe a column of
+  // any size that no bytes back.
+  virtual bool hasAside(int id) = 0;
+
   // The datafile position recorded for commit-aside difference `id`
   // (0 when the column has no bytes in the datafile).
   virtual int lookupAside(int id) = 0;

@@ -266,6 +266,18 @@ void c4_HandlerSeq::loadOldStructure() {
   if (home_ == nullptr) return;
   for (int c = 0; c < fieldCount(); ++c)
     handlerAt(c)->defineLegacy(fieldAt(c)->parsedTypeCode(), *home_);
+  if (!isRoot() && !legacySubviewsCoverRows(fieldCount())) failLoad();
+}
+
+// The legacy stream holds a row count for every row of a subview column,
+// so its rows are bounded by the stream's bytes as those of the current
+// layout are by the subview data (subviewDataCoversRows).
+bool c4_HandlerSeq::legacySubviewsCoverRows(int described) {
+  for (int c = 0; c < described; ++c) {
+    c4_FormatV* format = subviewFormat(handlerAt(c));
+    if (format != nullptr && format->legacyRowsMissing()) return false;
+  }
+  return true;
 }
 
 // --- Teardown ---

@@ -125,7 +125,10 @@ class c4_HandlerSeq : public c4_Sequence {
   // for the row count. The table is then left with 0 rows (a root keeps
   // its one row) and every column empty.
   bool loadStructure(c4_VarintReader& cursor, bool withText);
-  // Defines each described column from the home's legacy stream.
+  // Defines each described column from the home's legacy stream. Below
+  // the root, a subview column that runs out of stream before its last
+  // row is damage (each row takes at least one number there), handled as
+  // in loadStructure.
   void loadOldStructure();
 
   // --- Teardown ---
@@ -162,6 +165,7 @@ class c4_HandlerSeq : public c4_Sequence {
   void relayoutSubviews(bool buildFirst);
   bool readDescription(c4_VarintReader& cursor);
   bool subviewDataCoversRows(int described);
+  bool legacySubviewsCoverRows(int described);
   bool failLoad();
   void detachSubviews(int column, bool full);
   void removeHandler(int column);

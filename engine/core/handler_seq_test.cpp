@@ -661,13 +661,23 @@ TEST(HandlerSeqLoadTest, LegacyStructureDefinesColumnsFromTheStream) {
   EXPECT_EQ(v.cellSize(1, s.propId()), 0);
 }
 
-TEST(HandlerSeqLoadTest, LegacyStreamRunningDryStops) {
-  FormatTestStorage storage(DatafileImage::example45());
-  storage.setLayout("v[a:I,kids[^]]");
-  storage.home().setLegacyStream(StructureBytes().num(3).bytes());
-  storage.root().loadOldStructure();
-  EXPECT_EQ(viewRows(storage, "v"), 3);
-  EXPECT_TRUE(storage.home().legacyFailed());
+// A subview column reads one number per row, so a stream that runs dry
+// within it cannot hold the rows the table claims: the table is damaged.
+// Other columns cost no stream bytes per row, and the rows stay.
+TEST(HandlerSeqLoadTest, LegacyStreamRunningDryInASubviewColumnIsDamage) {
+  const struct {
+    const char* layout;
+    int rows;
+  } cases[] = {{"v[a:I,kids[^]]", 0}, {"v[a:I,s:S]", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    FormatTestStorage storage(DatafileImage::example45());
+    storage.setLayout(c.layout);
+    storage.home().setLegacyStream(StructureBytes().num(3).bytes());
+    storage.root().loadOldStructure();
+    EXPECT_EQ(viewRows(storage, "v"), c.rows);
+    EXPECT_TRUE(storage.home().legacyFailed());
+  }
 }
 
 // --- Scale ---

@@ -16,13 +16,18 @@ namespace {
 // Larger inputs only slow the fuzzer down: every layout fits in less.
 const size_t kMaxInput = 1 << 20;
 
+// Cells read per walk: enough to reach every column of the views a small
+// input describes, few enough that an input describing millions of rows
+// runs in well under the hang limit under the sanitizers.
+const int kCellBudget = 4000;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   const std::vector<uint8_t> image(data, data + size);
   for (int mode = 0; mode <= 1; ++mode) {
-    if (!RobustOpenAndWalk(image, mode)) __builtin_trap();
+    if (!RobustOpenAndWalk(image, mode, kCellBudget)) __builtin_trap();
   }
   return 0;
 }

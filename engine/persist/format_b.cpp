@@ -310,6 +310,17 @@ void c4_FormatB::writeInline(int row, int old, const c4_ByteBuf& value) {
   offsets_.changeLength(row, copy.size() - old);
 }
 
+bool c4_FormatB::allValuesEmpty() {
+  ensureMemos();
+  ensureOffsets();
+  return memos_.empty() && pending_.empty() && loadedSize(data_) == 0;
+}
+
+int c4_FormatB::fetchRun(int row, int count, c4_ByteBuf& buf) {
+  fetchValue(row, buf, true);
+  return allValuesEmpty() ? count : 1;
+}
+
 int64_t c4_FormatB::room() const {
   return int64_t{c4_ColumnData::kMaxSize} - data_.columnSize() -
          std::max<int64_t>(pendingGrowth_, 0);
@@ -464,15 +475,18 @@ void c4_FormatB::commitTo(c4_FormatWalk& walk) {
 // Decides for every row whether its value goes out of line, moving values
 // into and out of memos accordingly, and writes sizes and memoList anew.
 // The inline values that change on the way are merged in one pass at the
-// end.
+// end. A column whose values are all empty has neither sizes nor memos,
+// and costs nothing per row here.
 void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
+  const bool empty = allValuesEmpty();
   // sizes_ is rewritten below, so the offsets must no longer read it.
-  offsets_.materialize();
+  if (!empty) offsets_.materialize();
   releaseMemoList();
   memoList_.setLocation(0, 0);
   sizes_.setLocation(0, 0);
   sizes_.selectWidth(0);
   sizes_.setRows(rows_);
+  if (empty) return;
   c4_ColumnData* previous = walk.setWalkColumn(&memoList_);
   int run = 0;
   for (int row = 0; row < rows_; ++row) {

@@ -104,6 +104,9 @@ class c4_FormatB : public c4_FormatHandler {
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
   void removeValues(int row, int count) override;
+  // While every value is empty (no inline bytes, none waiting, no memo),
+  // all rows from row on are one run.
+  int fetchRun(int row, int count, c4_ByteBuf& buf) override;
   // The row's memo; without one, data (create false) or a new memo made
   // from the row's value, which refers to the value's bytes in the
   // datafile when data is unchanged since it was loaded.
@@ -139,6 +142,9 @@ class c4_FormatB : public c4_FormatHandler {
   void fillInline(int row, const c4_ByteBuf& bytes, int count);
   // Bytes data may still grow by, counting what pending values will add.
   int64_t room() const;
+  // Whether every row's value is empty, with nothing inline, waiting or
+  // out of line: then nothing is kept per row.
+  bool allValuesEmpty();
 
   // Pending values.
   bool mergeIsDue() const;

@@ -170,6 +170,37 @@ TEST(FormatBTest, SettingEmptyOverEmptyChangesNothing) {
   EXPECT_EQ(copy->lastColumnsWritten(), 0);
 }
 
+// A column of only empty values keeps nothing per row: all its rows are
+// one run, and a commit writes neither sizes nor memos, before and after
+// reloading. One value breaks the run.
+TEST(FormatBTest, AllEmptyValuesAreOneRunAndStoreNothing) {
+  const int kRows = 5000;
+  auto storage = bytesStorage(std::vector<std::string>(kRows));
+  storage->commit();
+  auto copy = storage->reopen();
+  for (FormatTestStorage* s : {storage.get(), copy.get()}) {
+    c4_FormatB& format = bytesFormat(s->view("v"), kBytes);
+    c4_ByteBuf value;
+    EXPECT_EQ(format.fetchRun(0, kRows, value), kRows);
+    EXPECT_EQ(value.size(), 0);
+    EXPECT_EQ(format.fetchRun(kRows - 3, 3, value), 3);
+    EXPECT_EQ(format.sizesColumn().columnSize(), 0);
+    EXPECT_EQ(format.memoListColumn().columnSize(), 0);
+  }
+  c4_HandlerSeq& v = copy->view("v");
+  c4_FormatB& format = bytesFormat(v, kBytes);
+  v.writeCell(7, kBytes, bytesValue("x"));
+  c4_ByteBuf value;
+  EXPECT_EQ(format.fetchRun(0, kRows, value), 1);
+  EXPECT_EQ(format.fetchRun(7, kRows - 7, value), 1);
+  EXPECT_EQ(bytesOf(value), "x");
+  copy->commit();
+  auto again = copy->reopen();
+  std::vector<std::string> expected(kRows);
+  expected[7] = "x";
+  expectValues(again->view("v"), expected, "after one value");
+}
+
 TEST(FormatBTest, ChangesKeepMatchingAModelThroughCommits) {
   std::vector<std::string> model;
   auto storage = bytesStorage(model);

@@ -69,7 +69,8 @@ c4_FormatV::c4_FormatV(const c4_Prop& prop, c4_HandlerSeq& owner)
       nextValue_(0),
       rows_(0),
       claimed_(0),
-      inited_(false) {}
+      inited_(false),
+      legacyRowsMissing_(false) {}
 
 c4_FormatV::~c4_FormatV() { forgetAll(); }
 
@@ -146,6 +147,7 @@ void c4_FormatV::markForRewrite() {
 void c4_FormatV::defineFrom(int rows, c4_VarintReader* cursor) {
   forgetAll();
   rows_ = rows;
+  legacyRowsMissing_ = false;
   if (cursor != nullptr) {
     data_.readLocation(*cursor);
   } else {
@@ -197,12 +199,16 @@ void c4_FormatV::defineLegacy(char, c4_FormatHome& home) {
   rows_ = owner().rowCount();
   data_.setLocation(0, 0);
   inited_ = true;  // the legacy stream holds the subviews themselves
+  legacyRowsMissing_ = false;
   if (owner().depth() >= c4_HandlerSeq::kMaxStoredDepth) return;
   for (int row = 0; row < rows_; ++row) {
     const int32_t count = home.fetchOldValue();
-    if (home.legacyFailed()) return;
+    if (home.legacyFailed() || count < 0 ||
+        count > c4_HandlerSeq::kMaxStoredRows) {
+      legacyRowsMissing_ = true;
+      return;
+    }
     if (count == 0) continue;
-    if (count < 0 || count > c4_HandlerSeq::kMaxStoredRows) return;
     c4_HandlerSeq* subview = subviewAt(row);
     subview->setRowCount(count);
     subview->loadOldStructure();

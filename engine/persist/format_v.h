@@ -54,6 +54,9 @@ class c4_FormatV : public c4_FormatHandler {
   // Reads each row's row count from the legacy stream and, for rows that
   // have some, defines the row's subview from the stream in turn.
   void defineLegacy(char typeCode, c4_FormatHome& home) override;
+  // Whether the last defineLegacy stopped before the last row: the stream
+  // failed or gave an impossible count.
+  bool legacyRowsMissing() const { return legacyRowsMissing_; }
 
   // The number of rows of the row's subview.
   int valueSize(int row) override;
@@ -115,6 +118,7 @@ class c4_FormatV : public c4_FormatHandler {
   int rows_;
   int32_t claimed_;  // data position claimed at the home, or 0
   bool inited_;
+  bool legacyRowsMissing_;
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_V_H_

@@ -48,8 +48,9 @@ class c4_Persist : public c4_FormatHome {
   c4_Strategy* strategy() override { return strategy_; }
   // Marks the range as used in the free-space map (mode 1 only).
   void occupySpace(int position, int length) override;
-  // No commit-aside log is attached: a column whose location names a
-  // difference record has no bytes in the datafile and reads as zeros.
+  // No commit-aside log is attached: no difference record exists, so a
+  // location naming one is damage.
+  bool hasAside(int) override { return false; }
   int lookupAside(int id) override;
   void applyAside(int id, c4_ColumnData& column) override;
   c4_Persist* persist() override { return this; }

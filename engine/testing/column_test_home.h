@@ -45,6 +45,7 @@ class ColumnTestHome : public c4_ColumnHome {
   void occupySpace(int position, int length) override {
     occupied.emplace_back(position, length);
   }
+  bool hasAside(int id) override { return aside.count(id) != 0; }
   int lookupAside(int id) override;
   void applyAside(int id, c4_ColumnData& column) override;
 

@@ -29,6 +29,7 @@ class FormatTestHome : public c4_FormatHome {
   void occupySpace(int position, int length) override {
     occupied.emplace_back(position, length);
   }
+  bool hasAside(int) override { return false; }
   int lookupAside(int) override { return 0; }
   void applyAside(int, c4_ColumnData&) override {}
   c4_Persist* persist() override { return nullptr; }

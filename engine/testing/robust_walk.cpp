@@ -12,11 +12,6 @@
 
 namespace {
 
-// A damaged structure can give a view any row count over columns of width
-// 0, which is a valid, if huge, view; the walk reads this many cells at
-// most so that each image takes a bounded time.
-const int kCellBudget = 200000;
-
 void walkView(const c4_ViewHandle& view, int& budget);
 
 // Reads one cell as its type, descending into subviews.
@@ -55,27 +50,28 @@ void walkView(const c4_ViewHandle& view, int& budget) {
   }
 }
 
-void walk(const c4_ViewHandle& view) {
-  int budget = kCellBudget;
+void walk(const c4_ViewHandle& view, int cellBudget) {
+  int budget = cellBudget;
   walkView(view, budget);
 }
 
 // Saves the storage into memory and reads every cell of the copy.
-void saveAndReload(const c4_StorageRoot& db) {
+void saveAndReload(const c4_StorageRoot& db, int cellBudget) {
   PersistMemoryStream saved;
   if (!db.saveTo(saved)) return;
   c4_StorageRoot copy;
-  if (copy.loadFrom(saved)) walk(copy);
+  if (copy.loadFrom(saved)) walk(copy, cellBudget);
 }
 
 }  // namespace
 
-bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode) {
+bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode,
+                       int cellBudget) {
   RobustMappedStrategy strategy(image);
   {
     c4_StorageRoot db(&strategy, false, mode);
-    walk(db);
-    saveAndReload(db);
+    walk(db, cellBudget);
+    saveAndReload(db, cellBudget);
     if (mode == 1) db.commit();
   }
   bool inside = !strategy.readBeforeStart();
@@ -83,7 +79,7 @@ bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode) {
     RobustMappedStrategy after(strategy.bytes());
     {
       c4_StorageRoot db(&after, false, 0);
-      walk(db);
+      walk(db, cellBudget);
     }
     inside = inside && !after.readBeforeStart();
   }

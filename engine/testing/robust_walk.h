@@ -10,8 +10,15 @@
 #include <cstdint>
 #include <vector>
 
-// Runs the walk on a copy of image opened in mode (0 or 1). False when
-// some read asked for bytes before the start of the image.
-bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode);
+// A damaged structure can give a view any row count over columns of width
+// 0, which is a valid, if huge, view; each walk reads this many cells at
+// most (by default) so that each image takes a bounded time.
+constexpr int kRobustCellBudget = 200000;
+
+// Runs the walk on a copy of image opened in mode (0 or 1), reading at
+// most cellBudget cells per walk. False when some read asked for bytes
+// before the start of the image.
+bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode,
+                       int cellBudget = kRobustCellBudget);
 
 #endif  // DORVANE_TESTING_ROBUST_WALK_H_

@@ -43,6 +43,7 @@ class ViewTestHome : public c4_FormatHome {
   bool legacyFailed() override { return true; }
   c4_Strategy* strategy() override { return nullptr; }
   void occupySpace(int, int) override {}
+  bool hasAside(int) override { return false; }
   int lookupAside(int) override { return 0; }
   void applyAside(int, c4_ColumnData&) override {}
 };
