@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct CrashCase {
   int mode;
   bool inPlace;  // the commit under test keeps the file's length
 };
+
+// Names the case in messages (instead of its raw bytes, padding included).
+void PrintTo(const CrashCase& c, std::ostream* os) {
+  *os << c.name << ", mode " << c.mode
+      << (c.inPlace ? ", in place" : ", growing");
+}
 
 std::string describe(const CrashCase& c, int step) {
   return std::string(c.name) + ", mode " + std::to_string(c.mode) + ", step " +
