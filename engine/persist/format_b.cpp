@@ -585,6 +585,8 @@ bool c4_FormatB::legacySizesFit() {
   if (!usableIntWidth(rows_, loadedSize(sizes_))) return false;
   if (!usableIntWidth(rows_, dataSize)) return true;
   sizes_.setRows(rows_);
+  // Lengths of width 0 are all 0, however many rows there are.
+  if (sizes_.currentWidth() == 0) return dataSize == 0;
   int64_t sum = 0;
   for (int row = 0; row < rows_; ++row) {
     const int32_t length = sizes_.getInt(row);

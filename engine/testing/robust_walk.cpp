@@ -41,9 +41,13 @@ void readCell(const c4_CellRef& cell, int& budget) {
   }
 }
 
+// A view without columns has no cells to read, however many rows it
+// claims.
 void walkView(const c4_ViewHandle& view, int& budget) {
+  const int columns = view.propertyCount();
+  if (columns == 0) return;
   for (int r = 0; r < view.rowCount() && budget > 0; ++r) {
-    for (int c = 0; c < view.propertyCount() && budget > 0; ++c) {
+    for (int c = 0; c < columns && budget > 0; ++c) {
       --budget;
       readCell(view.cell(r, view.nthProperty(c)), budget);
     }
