@@ -16,10 +16,11 @@ namespace {
 // Larger inputs only slow the fuzzer down: every layout fits in less.
 const size_t kMaxInput = 1 << 20;
 
-// Cells read per walk: enough to reach every column of the views a small
-// input describes, few enough that an input describing millions of rows
-// runs in well under the hang limit under the sanitizers.
-const int kCellBudget = 4000;
+// Cells read per walk: enough to reach every column of the first rows of
+// the views a small input describes, few enough that an input describing
+// millions of rows runs in well under the hang limit under the sanitizers
+// and that the fuzzer tries many inputs a second.
+const int kCellBudget = 1000;
 
 }  // namespace
 
