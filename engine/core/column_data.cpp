@@ -54,19 +54,26 @@ void c4_ColumnData::setLocation(int position, int size) {
 }
 
 bool c4_ColumnData::readLocation(c4_VarintReader& cursor) {
+  c4_ColumnLocation location;  // left empty when it cannot be read
+  const bool read = location.read(cursor);
+  return useLocation(location.position, location.size) && read;
+}
+
+bool c4_ColumnData::useLocation(int position, int size) {
   c4_ColumnLocation location;
-  bool ok = location.read(cursor);
-  if (ok && location.size > 0) {
+  location.position = position;
+  location.size = size;
+  bool ok = size >= 0;
+  if (ok && size > 0) {
     // Position 0 is the header; a positive range must lie in the datafile.
     // A negative position names a commit-aside difference, which the
     // storage must hold.
-    if (location.position == 0 || location.size > kMaxSize) {
+    if (position == 0 || size > kMaxSize) {
       ok = false;
-    } else if (location.position > 0 &&
-               !location.liesWithin(datafileLimit())) {
+    } else if (position > 0 && !location.liesWithin(datafileLimit())) {
       ok = false;
-    } else if (location.position < 0 &&
-               (persist_ == nullptr || !persist_->hasAside(~location.position))) {
+    } else if (position < 0 &&
+               (persist_ == nullptr || !persist_->hasAside(~position))) {
       ok = false;
     }
   }

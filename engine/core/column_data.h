@@ -73,6 +73,8 @@ class c4_ColumnData {
   // empty, when the cursor fails, the size is negative, or a positive size
   // has position 0 or a range reaching outside the datafile.
   bool readLocation(c4_VarintReader& cursor);
+  // The same for a location already decoded (size, position).
+  bool useLocation(int position, int size);
 
   int columnSize() const { return size_; }
   int filePosition() const { return position_; }

@@ -2,6 +2,7 @@
 
 #include "core/handler.h"
 
+#include "core/value_batch.h"
 #include "core/value_types.h"
 
 void c4_Handler::defineFrom(int, c4_VarintReader*) {}
@@ -11,6 +12,13 @@ void c4_Handler::commitTo(c4_FormatWalk&) {}
 void c4_Handler::defineLegacy(char, c4_FormatHome&) {}
 
 c4_ColumnData* c4_Handler::memoColumn(int, bool) { return nullptr; }
+
+void c4_Handler::insertBatch(int row, const c4_ValueBatch& batch) {
+  for (int run = 0; run < batch.runCount(); ++run) {
+    insertValues(row, batch.value(run), batch.count(run));
+    row += batch.count(run);
+  }
+}
 
 bool c4_Handler::hasSubviewAt(int) const { return false; }
 

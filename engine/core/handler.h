@@ -17,6 +17,7 @@
 class c4_ColumnData;
 class c4_FormatHome;
 class c4_FormatWalk;
+class c4_ValueBatch;
 class c4_VarintReader;
 
 class c4_Handler {
@@ -43,6 +44,10 @@ class c4_Handler {
   virtual void setItem(int row, const c4_ByteBuf& bytes) = 0;
   virtual void insertValues(int row, const c4_ByteBuf& bytes, int count) = 0;
   virtual void removeValues(int row, int count) = 0;
+  // Inserts the batch's runs at row, in order: the same as insertValues
+  // for each run in turn, which it defaults to. Columns that can open room
+  // for many rows at once override it.
+  virtual void insertBatch(int row, const c4_ValueBatch& batch);
 
   // The separate column holding the row's value when stored out of line.
   virtual c4_ColumnData* memoColumn(int row, bool create);

@@ -8,7 +8,7 @@
 
 #include "core/handler_seq.h"
 #include "core/int_width.h"
-#include "persist/column_location.h"
+#include "core/value_batch.h"
 #include "persist/format_home.h"
 #include "persist/format_walk.h"
 #include "persist/persist.h"
@@ -42,18 +42,6 @@ int loadedSize(c4_ColumnData& column) {
 bool usableIntWidth(int rows, int bytes) {
   const int bits = c4_IntWidth::infer(rows, bytes);
   return bits >= 0 && bits <= 32;
-}
-
-// Gives column the location (position, size) if it lies within the
-// datafile, through the same checks as a location read from structure.
-bool setCheckedLocation(c4_ColumnData& column, int32_t position,
-                        int32_t size) {
-  c4_ColumnLocation location;
-  location.size = size;
-  location.position = position;
-  uint8_t encoded[2 * c4_Varint::kMaxBytes];
-  c4_VarintReader cursor(encoded, location.encode(encoded));
-  return column.readLocation(cursor);
 }
 
 // Replaces the old bytes at start of column by value. False, with nothing
@@ -341,6 +329,36 @@ void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   rows_ += count;
 }
 
+void c4_FormatB::insertBatch(int row, const c4_ValueBatch& batch) {
+  const int rows = batch.rowCount();
+  if (rows <= 0) return;
+  ensureMemos();
+  ensureOffsets();
+  mergeFrom(row);
+  const int64_t total = batch.expandedSize();
+  int at = offsets_.startOf(row);
+  if (total > room() ||
+      (total > 0 && !data_.insertBytes(at, static_cast<int>(total), false))) {
+    c4_FormatHandler::insertBatch(row, batch);
+    return;
+  }
+  recalc_ = true;
+  memos_.insertRows(row, rows);
+  std::vector<c4_InlineOffsets::Run> runs;
+  runs.reserve(static_cast<size_t>(batch.runCount()));
+  for (int run = 0; run < batch.runCount(); ++run) {
+    const c4_ByteBuf value = batch.value(run);
+    const int count = batch.count(run);
+    for (int k = 0; k < count && value.size() > 0; ++k) {
+      data_.writeRange(at, value);
+      at += value.size();
+    }
+    runs.push_back(c4_InlineOffsets::Run{value.size(), count});
+  }
+  offsets_.insertRuns(row, runs);
+  rows_ += rows;
+}
+
 // Opens count rows at row in offsets and data, each holding value; when
 // the data column cannot grow that far, the rows hold empty values.
 void c4_FormatB::fillInline(int row, const c4_ByteBuf& value, int count) {
@@ -562,8 +580,7 @@ bool c4_FormatB::buildOffsets() {
     case Legacy::kStrings:
       return splitLegacyStrings();
     case Legacy::kMemos:
-      readLegacyMemos();
-      break;
+      return readLegacyMemos();
     case Legacy::kBytes:
       if (rows_ > 0 && !legacySizesFit()) {
         const int position = data_.filePosition();
@@ -620,31 +637,56 @@ bool c4_FormatB::splitLegacyStrings() {
     start = end;
   }
   if (static_cast<int>(offsets.size()) != rows_ + 1) return false;
+  return useInlineValues(packed, std::move(offsets));
+}
+
+// Makes packed, holding the rows' values back to back, the inline data,
+// with offsets its rows + 1 running sums. False when data cannot grow that
+// far.
+bool c4_FormatB::useInlineValues(const std::vector<uint8_t>& packed,
+                                 std::vector<int32_t> offsets) {
   data_.setLocation(0, 0);
-  if (!packed.empty()) {
-    if (!data_.insertBytes(0, static_cast<int>(packed.size()), false))
-      return false;
-    data_.writeRange(0, c4_ByteBuf(packed.data(), int(packed.size())));
-    offsets_.useVector(std::move(offsets));
-  }
+  if (packed.empty()) return true;
+  if (packed.size() > size_t(c4_ColumnData::kMaxSize) ||
+      !data_.insertBytes(0, static_cast<int>(packed.size()), false))
+    return false;
+  data_.writeRange(0, c4_ByteBuf(packed.data(), int(packed.size())));
+  offsets_.useVector(std::move(offsets));
   return true;
 }
 
-// Legacy memos: every row with a positive length in sizes_ gets a memo at
-// the position legacyPositions_ gives.
-void c4_FormatB::readLegacyMemos() {
+// Legacy memos: every row with a positive length in sizes_ has its value
+// at the position legacyPositions_ gives. Values the next commit would
+// keep inline (wantsMemo) are read inline now, through one probe column;
+// only the others become memo columns. A column of many short legacy
+// values so costs no column object per row, nor a move back inline at the
+// commit. False when the inline values do not fit a column.
+bool c4_FormatB::readLegacyMemos() {
   std::unique_ptr<c4_ColOfInts> positions = std::move(legacyPositions_);
   loadedSize(sizes_);
   loadedSize(*positions);
   const bool usable = rows_ > 0 && sizes_.setRows(rows_) &&
                       sizes_.currentWidth() > 0 && positions->setRows(rows_);
+  std::vector<uint8_t> packed;
+  std::vector<int32_t> offsets(1, 0);
+  c4_ColumnData probe(columnHome());
+  c4_ByteBuf buffer;
   for (int row = 0; usable && row < rows_; ++row) {
     const int32_t length = sizes_.getInt(row);
-    if (length <= 0) continue;
-    auto memo = std::make_unique<c4_ColumnData>(columnHome());
-    if (setCheckedLocation(*memo, positions->getInt(row), length))
-      memos_.put(row, std::move(memo));
+    const int32_t position = positions->getInt(row);
+    if (wantsMemo(length, rows_)) {
+      auto memo = std::make_unique<c4_ColumnData>(columnHome());
+      if (memo->useLocation(position, length))
+        memos_.put(row, std::move(memo));
+    } else if (length > 0 && probe.useLocation(position, length)) {
+      if (int64_t(packed.size()) + length > c4_ColumnData::kMaxSize)
+        return false;
+      const uint8_t* bytes = probe.readRange(0, length, buffer);
+      if (bytes != nullptr) packed.insert(packed.end(), bytes, bytes + length);
+    }
+    offsets.push_back(static_cast<int32_t>(packed.size()));
   }
   sizes_.setLocation(0, 0);
   sizes_.setRows(rows_);
+  return !usable || useInlineValues(packed, std::move(offsets));
 }

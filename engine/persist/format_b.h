@@ -103,6 +103,9 @@ class c4_FormatB : public c4_FormatHandler {
   const void* getItem(int row, int& length) override;
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
+  // Opens room in data for all the batch's rows at once; when data cannot
+  // grow that far, each run goes in on its own.
+  void insertBatch(int row, const c4_ValueBatch& batch) override;
   void removeValues(int row, int count) override;
   // While every value is empty (no inline bytes, none waiting, no memo),
   // all rows from row on are one run.
@@ -172,7 +175,9 @@ class c4_FormatB : public c4_FormatHandler {
   bool buildOffsets();
   bool legacySizesFit();
   bool splitLegacyStrings();
-  void readLegacyMemos();
+  bool readLegacyMemos();
+  bool useInlineValues(const std::vector<uint8_t>& packed,
+                       std::vector<int32_t> offsets);
 
   void claimMemoList();
   void releaseMemoList();

@@ -16,6 +16,7 @@
 #include "core/prop.h"
 #include "core/row_cursor.h"
 #include "core/row_value.h"
+#include "core/value_batch.h"
 #include "core/view_handle.h"
 #include "persist/format_s.h"
 #include "persist/storage_root.h"
@@ -408,6 +409,40 @@ TEST(FormatBTest, MemoListSharedByTwoColumnsIsReadOnce) {
   EXPECT_EQ(readBytes(v, 0, c4_BytesProp("c")), "");
 }
 
+TEST(FormatBTest, BatchInsertedAmongMemosAndPendingValues) {
+  // Rows 0..5; row 4 holds a memo after a commit, row 3 then gets a value
+  // that waits aside. A batch goes in at row 2, before both.
+  const std::string big(12000, 'M');
+  FormatTestStorage storage;
+  storage.setLayout("v[b:B]");
+  c4_HandlerSeq& v = storage.view("v");
+  v.resize(6);
+  for (int row = 0; row < 6; ++row) {
+    const std::string value = row == 4 ? big : "r" + std::to_string(row);
+    v.writeCell(row, kBytes, c4_ByteBuf(value.data(), int(value.size()), true));
+  }
+  storage.commit();
+  ASSERT_EQ(bytesFormat(v, kBytes).memoCount(), 1);
+  v.writeCell(3, kBytes, c4_ByteBuf("new", 3, true));
+
+  c4_ValueBatch batch;
+  batch.add(c4_ByteBuf("x", 1, true), 1);
+  batch.add(c4_ByteBuf(), 2);
+  batch.add(c4_ByteBuf("yy", 2, true), 3);
+  bytesFormat(v, kBytes).insertBatch(2, batch);
+  v.setRowCount(12);
+  const std::vector<std::string> expected = {
+      "r0", "r1", "x", "", "", "yy", "yy", "yy", "r2", "new", big, "r5"};
+  for (int row = 0; row < 12; ++row)
+    EXPECT_EQ(readBytes(v, row, kBytes), expected[size_t(row)]) << row;
+  storage.commit();
+  auto copy = storage.reopen();
+  for (int row = 0; row < 12; ++row) {
+    EXPECT_EQ(readBytes(copy->view("v"), row, kBytes), expected[size_t(row)])
+        << row;
+  }
+}
+
 // --- Legacy layouts ---
 
 TEST(FormatBTest, LegacyBytesInEitherColumnOrder) {
@@ -461,6 +496,38 @@ TEST(FormatBTest, LegacyMemosAndStrings) {
   auto copy = storage.reopen();
   EXPECT_EQ(readBytes(copy->view("v"), 1, m), "xyz");
   EXPECT_EQ(readText(copy->view("v"), 1, kText), "rs");
+}
+
+TEST(FormatBTest, LegacyMemosComeInlineUnlessACommitKeepsThemMemos) {
+  // v[m:M], five rows of 16-bit lengths at 45 and positions at 55: "xyz"
+  // at 65, 120 bytes at 68, 10001 bytes at 188, "yz" inside the first
+  // value, and a position past the end of the file. Only the 10001 bytes
+  // are long enough to stay a memo in a table of five rows.
+  const std::string mid(120, 'm');
+  const std::string big(10001, 'B');
+  std::vector<uint8_t> columns;
+  for (int v : {3, 120, 10001, 2, 2, 65, 68, 188, 66, 0x7000}) {
+    columns.push_back(uint8_t(v & 0xFF));
+    columns.push_back(uint8_t(v >> 8));
+  }
+  for (const std::string& value : {std::string("xyz"), mid, big})
+    columns.insert(columns.end(), value.begin(), value.end());
+  FormatTestStorage storage(Concat(DatafileImage::example45(), columns));
+  storage.setLayout("v[m:M]");
+  storage.home().setLegacyStream(
+      StructureBytes().num(5).loc(10, 45).loc(10, 55).bytes());
+  storage.root().loadOldStructure();
+  c4_HandlerSeq& v = storage.view("v");
+  const c4_BytesProp m("m");
+  const std::string expected[] = {"xyz", mid, big, "yz", ""};
+  for (int row = 0; row < 5; ++row)
+    EXPECT_EQ(readBytes(v, row, m), expected[row]) << "row " << row;
+  EXPECT_EQ(bytesFormat(v, m).memoCount(), 1);
+  storage.commit();
+  ASSERT_TRUE(storage.lastCommitAgreed());
+  auto copy = storage.reopen();
+  for (int row = 0; row < 5; ++row)
+    EXPECT_EQ(readBytes(copy->view("v"), row, m), expected[row]) << "row " << row;
 }
 
 TEST(FormatBTest, LegacyStringsFewerThanRowsAreDamage) {

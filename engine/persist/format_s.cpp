@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/value_batch.h"
+
 namespace {
 
 const char kEmptyText[1] = {'\0'};
@@ -51,4 +53,11 @@ void c4_FormatS::setItem(int row, const c4_ByteBuf& bytes) {
 
 void c4_FormatS::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   c4_FormatB::insertValues(row, storedForm(bytes), count);
+}
+
+void c4_FormatS::insertBatch(int row, const c4_ValueBatch& batch) {
+  c4_ValueBatch stored;
+  for (int run = 0; run < batch.runCount(); ++run)
+    stored.add(storedForm(batch.value(run)), batch.count(run));
+  c4_FormatB::insertBatch(row, stored);
 }

@@ -22,6 +22,7 @@ class c4_FormatS : public c4_FormatB {
   const void* getItem(int row, int& length) override;
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
+  void insertBatch(int row, const c4_ValueBatch& batch) override;
 
  private:
   static c4_ByteBuf storedForm(const c4_ByteBuf& text);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/handler_seq.h"
+#include "core/value_batch.h"
 #include "core/value_types.h"
 #include "persist/format_home.h"
 #include "persist/format_walk.h"
@@ -37,10 +38,16 @@ bool sameBytes(c4_ColumnData& a, c4_ColumnData& b) {
 // Appends the rows of source's column to target, an empty column of a
 // table being filled. Columns in source's own row numbering are read in
 // runs; others (of a derived view) row by row through the row mapping.
+// Values are gathered in batches that target takes in one step each; a
+// subview value names a table that the next read may replace, so
+// subviews go one at a time.
 void copyColumn(c4_Sequence& source, int column, c4_Handler& target,
                 int rows) {
   c4_Handler& from = *source.handlerAt(column);
   c4_Sequence* owner = source.handlerOwner(column);
+  const bool oneByOne = from.property().typeCode() == 'V';
+  c4_ValueBatch batch;
+  int filled = 0;  // rows target holds
   c4_ByteBuf value;
   for (int row = 0; row < rows;) {
     int run = 1;
@@ -55,8 +62,13 @@ void copyColumn(c4_Sequence& source, int column, c4_Handler& target,
         from.fetchValue(at, value, true);
       }
     }
-    target.insertValues(row, value, run);
+    batch.add(value, run);
     row += run;
+    if (oneByOne || batch.isFull() || row == rows) {
+      target.insertBatch(filled, batch);
+      filled += batch.rowCount();
+      batch.clear();
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // Tests for the subview format: nested and recursive round trips, the
 // stored form of empty subviews, unchanged structure, row changes on
 // subviews that were never touched, and copying views into cells (value
-// by value, and in runs for columns that store nothing per row).
+// by value, in batches, and in runs for columns that store nothing per
+// row).
 
 #include "persist/format_v.h"
 
@@ -13,7 +14,9 @@
 #include "core/field_def.h"
 #include "core/handler_seq.h"
 #include "core/prop.h"
+#include "core/value_batch.h"
 #include "core/value_types.h"
+#include "persist/format_b.h"
 #include "testing/format_test_storage.h"
 #include "testing/test_table.h"
 #include "testing/view_permuted_seq.h"
@@ -288,5 +291,88 @@ TEST(FormatVTest, CopyOfManyDefaultRowsCostsItsValuesNotItsRows) {
   }
   EXPECT_EQ(readInt(kidsOf(copy, 1), 0, kX), 3);
   table->release();
+  source->release();
+}
+
+namespace {
+
+// Every cell of the columns named in props, as bytes, row by row.
+std::vector<std::string> cellsOf(c4_Sequence& seq,
+                                 const std::vector<c4_Prop>& props) {
+  std::vector<std::string> cells;
+  c4_ByteBuf value;
+  for (int row = 0; row < seq.rowCount(); ++row) {
+    for (const c4_Prop& prop : props) {
+      seq.readCell(row, prop.propId(), value);
+      cells.emplace_back(reinterpret_cast<const char*>(value.data()),
+                         size_t(value.size()));
+    }
+  }
+  return cells;
+}
+
+c4_ByteBuf wideValue(uint64_t bits) { return c4_ByteBuf(&bits, 8, true); }
+
+}  // namespace
+
+TEST(FormatVTest, LargeCopyKeepsEveryValueOfEveryType) {
+  // Enough rows and bytes for a copy to go in several batches: integers
+  // whose width grows along the way, runs of zeros, bytes values from
+  // empty to 20000 bytes, empty and other strings; copied as a table and
+  // through a view that reverses its rows, then committed and reopened.
+  const std::vector<c4_Prop> props = {
+      c4_Prop('I', "i"), c4_Prop('L', "l"), c4_Prop('F', "f"),
+      c4_Prop('D', "d"), c4_Prop('B', "b"), c4_Prop('S', "s")};
+  const int rows = 3 * c4_ValueBatch::kFullRuns + 7;
+  c4_HandlerSeq* source =
+      new c4_HandlerSeq(c4_FieldDef::parseRoot("i:I,l:L,f:F,d:D,b:B,s:S"));
+  source->addRef();
+  source->resize(rows);
+  for (int row = 0; row < rows; ++row) {
+    if (row % 3 == 0) continue;  // zeros and empty values
+    source->writeCell(row, props[0], intValue(row % 2 ? -row * row : row));
+    source->writeCell(row, props[1], wideValue(uint64_t(row) << 40));
+    const float f = float(row) / 3;
+    source->writeCell(row, props[2], c4_ByteBuf(&f, 4, true));
+    source->writeCell(row, props[3], wideValue(uint64_t(row) * 0x10001));
+    const std::string bytes(row % 97 == 1 ? 20000 : size_t(row % 20),
+                            char('a' + row % 26));
+    source->writeCell(row, props[4],
+                      c4_ByteBuf(bytes.data(), int(bytes.size()), true));
+    if (row % 5 != 0) {
+      const std::string text = "t" + std::to_string(row);
+      source->writeCell(row, props[5], textValue(text.c_str()));
+    }
+  }
+  // Strings are stored with their NUL, empty ones as no bytes at all.
+  int textBytes = 0;
+  for (int row = 0; row < rows; ++row) {
+    if (row % 3 != 0 && row % 5 != 0)
+      textBytes += int(std::to_string(row).size()) + 2;
+  }
+  std::vector<int> reversed;
+  for (int row = rows - 1; row >= 0; --row) reversed.push_back(row);
+  ViewPermutedSeq* derived = new ViewPermutedSeq(source, reversed);
+  derived->addRef();
+  c4_Sequence* sources[] = {source, derived};
+
+  for (c4_Sequence* from : sources) {
+    const std::vector<std::string> expected = cellsOf(*from, props);
+    FormatTestStorage storage;
+    storage.setLayout("v[kids[i:I,l:L,f:F,d:D,b:B,s:S]]");
+    c4_HandlerSeq& v = storage.view("v");
+    v.resize(1);
+    v.writeCell(0, kKids, c4_ValueTypes::subviewValue(from));
+    EXPECT_TRUE(cellsOf(kidsOf(v, 0), props) == expected);
+    c4_HandlerSeq& kids = kidsOf(v, 0);
+    c4_Handler* text = kids.handlerAt(kids.findColumn(props[5].propId()));
+    EXPECT_EQ(dynamic_cast<c4_FormatB&>(*text).dataColumn().columnSize(),
+              textBytes);
+    storage.commit();
+    ASSERT_TRUE(storage.lastCommitAgreed());
+    auto copy = storage.reopen();
+    EXPECT_TRUE(cellsOf(kidsOf(copy->view("v"), 0), props) == expected);
+  }
+  derived->release();
   source->release();
 }

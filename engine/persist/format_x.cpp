@@ -2,8 +2,11 @@
 
 #include "persist/format_x.h"
 
+#include <algorithm>
+
 #include "core/byte_buf.h"
 #include "core/handler_seq.h"
+#include "core/value_batch.h"
 #include "persist/format_home.h"
 #include "persist/format_walk.h"
 #include "persist/varint.h"
@@ -56,6 +59,19 @@ void c4_FormatX::setItem(int row, const c4_ByteBuf& bytes) {
 
 void c4_FormatX::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   column_.insertItems(row, bytes, count);
+}
+
+void c4_FormatX::insertBatch(int row, const c4_ValueBatch& batch) {
+  if (!column_.insertItems(row, c4_ByteBuf(), batch.rowCount())) return;
+  for (int run = 0; run < batch.runCount(); ++run) {
+    const c4_ByteBuf value = batch.value(run);
+    const int count = batch.count(run);
+    const uint8_t* bytes = value.data();
+    if (!std::all_of(bytes, bytes + value.size(), [](uint8_t b) { return b == 0; })) {
+      for (int k = 0; k < count; ++k) column_.setItem(row + k, value);
+    }
+    row += count;
+  }
 }
 
 void c4_FormatX::removeValues(int row, int count) {

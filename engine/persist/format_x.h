@@ -35,6 +35,9 @@ class c4_FormatX : public c4_FormatHandler {
   const void* getItem(int row, int& length) override;
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
+  // Opens all the batch's rows as zeros in one step, then stores the
+  // values that are not zero.
+  void insertBatch(int row, const c4_ValueBatch& batch) override;
   void removeValues(int row, int count) override;
   // A column of width 0 holds zero in every row: one run to the end.
   int fetchRun(int row, int count, c4_ByteBuf& buf) override;

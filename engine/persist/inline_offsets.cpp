@@ -322,19 +322,34 @@ void c4_InlineOffsets::shiftFrom(size_t at, int64_t diff) {
 }
 
 void c4_InlineOffsets::insertRows(int row, int length, int count) {
-  if (count <= 0) return;
-  if (length == 0 && form_ == Form::kEmpty) {
-    rows_ += count;
+  insertRuns(row, {Run{length, count}});
+}
+
+void c4_InlineOffsets::insertRuns(int row, const std::vector<Run>& runs) {
+  int64_t rows = 0;
+  int64_t added = 0;
+  for (const Run& run : runs) {
+    if (run.count <= 0) continue;
+    rows += run.count;
+    added += int64_t(run.length) * run.count;
+  }
+  if (rows == 0) return;
+  if (added == 0 && form_ == Form::kEmpty) {
+    rows_ += int(rows);
     return;
   }
   materialize();
-  const size_t at = size_t(row) + 1;
-  const int start = sums_[size_t(row)];
-  sums_.insert(sums_.begin() + long(at), size_t(count), 0);
-  for (int k = 0; k < count; ++k) sums_[at + size_t(k)] = start + (k + 1) * length;
-  const int64_t added = int64_t(length) * count;
-  shiftFrom(at + size_t(count), added);
-  rows_ += count;
+  size_t at = size_t(row) + 1;
+  int64_t sum = sums_[size_t(row)];
+  sums_.insert(sums_.begin() + long(at), size_t(rows), 0);
+  for (const Run& run : runs) {
+    for (int k = 0; k < run.count; ++k) {
+      sum += run.length;
+      sums_[at++] = int32_t(sum);
+    }
+  }
+  shiftFrom(at, added);
+  rows_ += int(rows);
   settleTotal(added);
 }
 

@@ -56,6 +56,12 @@ class c4_InlineOffsets {
     int diff;
   };
 
+  // count consecutive rows of length bytes each.
+  struct Run {
+    int length;
+    int count;
+  };
+
   c4_InlineOffsets();
 
   // --- Forms ---
@@ -88,6 +94,9 @@ class c4_InlineOffsets {
 
   // Opens count rows at row, each of length bytes.
   void insertRows(int row, int length, int count);
+  // Opens the runs' rows at row, in order, in one pass over the rows
+  // after them.
+  void insertRuns(int row, const std::vector<Run>& runs);
   // Removes rows [row, row + count) and returns the bytes they held.
   Span removeRows(int row, int count);
   // Adds empty rows at the end up to rows in all.

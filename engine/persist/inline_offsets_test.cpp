@@ -174,10 +174,22 @@ TEST(InlineOffsetsTest, ChangesMatchAModel) {
       const int row = rows > 0 ? int(nextRandom(state) % uint32_t(rows)) : 0;
       switch (nextRandom(state) % 6) {
         case 0: {
-          const int length = int(nextRandom(state) % 3) * 7;
-          const int count = 1 + int(nextRandom(state) % 4);
-          offsets.insertRows(row, length, count);
-          model.insert(model.begin() + row, size_t(count), length);
+          // One run, or several at once.
+          const int runCount = step % 2 == 0 ? 1 : 1 + int(nextRandom(state) % 3);
+          std::vector<c4_InlineOffsets::Run> runs;
+          std::vector<int32_t> lengths;
+          for (int r = 0; r < runCount; ++r) {
+            const int length = int(nextRandom(state) % 3) * 7;
+            const int count = int(nextRandom(state) % 4) + (runCount == 1);
+            runs.push_back({length, count});
+            lengths.insert(lengths.end(), size_t(count), length);
+          }
+          if (runCount == 1) {
+            offsets.insertRows(row, runs[0].length, runs[0].count);
+          } else {
+            offsets.insertRuns(row, runs);
+          }
+          model.insert(model.begin() + row, lengths.begin(), lengths.end());
           break;
         }
         case 1: {
