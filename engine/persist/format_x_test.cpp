@@ -14,6 +14,7 @@
 #include "core/field_def.h"
 #include "core/handler_seq.h"
 #include "core/prop.h"
+#include "core/value_batch.h"
 #include "testing/datafile_image.h"
 #include "testing/format_test_storage.h"
 #include "testing/test_table.h"
@@ -156,6 +157,44 @@ TEST(FormatXTest, ColumnSizeWithoutAValidWidthReadsAsZeros) {
     for (int row = 0; row < c.rows; ++row) {
       EXPECT_EQ(cell(view, row, prop), zero)
           << c.type << c.rows << "/" << c.bytes;
+    }
+  }
+}
+
+TEST(FormatXTest, ARunOfZerosIntoAnEmptyWideColumnStoresNothing) {
+  // A long or double column is created at 64 bits; a copy from a column
+  // that stores nothing for its rows (one run of zeros) keeps storing
+  // nothing, while single zero rows still take 8 bytes each. Values
+  // written afterwards widen the column and every row reads back.
+  const struct {
+    std::vector<int> runs;  // counts of zero rows, one batch run each
+    int columnBytes;
+  } cases[] = {{{1000000}, 0}, {{1}, 8}, {{1, 1, 1}, 24}};
+  for (char type : {'L', 'D'}) {
+    for (const auto& c : cases) {
+      const std::string layout = std::string("n:") + type;
+      c4_HandlerSeq* table =
+          new c4_HandlerSeq(c4_FieldDef::parseRoot(layout.c_str()));
+      table->addRef();
+      auto& format = dynamic_cast<c4_FormatX&>(*table->handlerAt(0));
+      c4_ValueBatch batch;
+      int rows = 0;
+      for (int count : c.runs) {
+        batch.add(longValue(0), count);
+        rows += count;
+      }
+      format.insertBatch(0, batch);
+      EXPECT_EQ(format.column().rowCount(), rows) << type;
+      EXPECT_EQ(format.column().columnSize(), c.columnBytes) << type << rows;
+      format.setItem(rows - 1, longValue(-7));
+      int length = 0;
+      const void* last = format.getItem(rows - 1, length);
+      EXPECT_EQ(hex(c4_ByteBuf(last, length, true)), hex(longValue(-7)));
+      const void* first = format.getItem(0, length);
+      if (rows > 1) {
+        EXPECT_EQ(hex(c4_ByteBuf(first, length, true)), hex(longValue(0)));
+      }
+      table->release();
     }
   }
 }
