@@ -88,3 +88,7 @@ bool operator==(const c4_ByteBuf& a, const c4_ByteBuf& b) {
   if (a.data_ == b.data_ || a.size_ == 0) return true;
   return std::memcmp(a.data_, b.data_, a.size_) == 0;
 }
+
+bool c4_ByteBuf::isAllZero() const {
+  return std::all_of(data_, data_ + size_, [](uint8_t b) { return b == 0; });
+}

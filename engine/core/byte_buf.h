@@ -38,6 +38,8 @@ class c4_ByteBuf {
 
   const uint8_t* data() const { return data_; }
   int size() const { return size_; }
+  // True when every byte is 0 (so for an empty range too).
+  bool isAllZero() const;
 
   // Drops the old content and provides n bytes of writable storage (inline
   // when n <= 16, else an owned block); setBufferClear also zero-fills it.

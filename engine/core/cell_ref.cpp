@@ -158,10 +158,7 @@ bool c4_CellRef::equals(const c4_CellRef& other) const {
   if (!haveMine && !haveTheirs) return true;
   if (!haveMine || !haveTheirs) {
     // An absent side is that many zero bytes.
-    const c4_ByteBuf& present = haveMine ? mine : theirs;
-    const uint8_t* p = present.data();
-    return std::all_of(p, p + present.size(),
-                       [](uint8_t b) { return b == 0; });
+    return (haveMine ? mine : theirs).isAllZero();
   }
   return mine == theirs;
 }

@@ -2,8 +2,6 @@
 
 #include "persist/format_x.h"
 
-#include <algorithm>
-
 #include "core/byte_buf.h"
 #include "core/handler_seq.h"
 #include "core/value_batch.h"
@@ -61,29 +59,20 @@ void c4_FormatX::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   column_.insertItems(row, bytes, count);
 }
 
-namespace {
-
-bool isAllZero(const c4_ByteBuf& value) {
-  const uint8_t* bytes = value.data();
-  return std::all_of(bytes, bytes + value.size(), [](uint8_t b) { return b == 0; });
-}
-
-}  // namespace
-
 void c4_FormatX::insertBatch(int row, const c4_ValueBatch& batch) {
   // A run of many zero rows comes only from a column that stores nothing
   // for them (width 0). An empty long or double column, created at 64 bits,
   // takes such a run at width 0 as well: the copy keeps the source's stored
   // form, and a few bytes of a datafile cannot make it fill rows x 8 bytes.
   if (column_.rowCount() == 0 && batch.runCount() == 1 && batch.count(0) > 1 &&
-      isAllZero(batch.value(0))) {
+      batch.value(0).isAllZero()) {
     column_.selectWidth(0);
   }
   if (!column_.insertItems(row, c4_ByteBuf(), batch.rowCount())) return;
   for (int run = 0; run < batch.runCount(); ++run) {
     const c4_ByteBuf value = batch.value(run);
     const int count = batch.count(run);
-    if (!isAllZero(value)) {
+    if (!value.isAllZero()) {
       for (int k = 0; k < count; ++k) column_.setItem(row + k, value);
     }
     row += count;
