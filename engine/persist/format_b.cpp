@@ -70,7 +70,8 @@ c4_FormatB::c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner)
       claimedMemoList_(0),
       recalc_(false),
       offsetsReady_(true),
-      memosRead_(true) {}
+      memosRead_(true),
+      laidOut_(false) {}
 
 c4_FormatB::~c4_FormatB() { releaseMemoList(); }
 
@@ -306,7 +307,9 @@ bool c4_FormatB::allValuesEmpty() {
 
 int c4_FormatB::fetchRun(int row, int count, c4_ByteBuf& buf) {
   fetchValue(row, buf, true);
-  return allValuesEmpty() ? count : 1;
+  if (allValuesEmpty()) return count;
+  if (!pending_.empty() || itemLocation(row).length > 0) return 1;
+  return nextValueRow(row + 1, row + count) - row;
 }
 
 int64_t c4_FormatB::room() const {
@@ -446,7 +449,7 @@ void c4_FormatB::mergePending() {
   if (pending_.empty()) return;
   const std::vector<c4_PendingValues::Entry> entries = pending_.drain();
   pendingGrowth_ = 0;
-  offsets_.materialize();
+  offsets_.leaveStored();
   std::vector<c4_InlineOffsets::Change> changes;
   changes.reserve(entries.size());
   int64_t shift = 0;  // bytes added (or removed) before the current row
@@ -474,7 +477,16 @@ void c4_FormatB::commitTo(c4_FormatWalk& walk) {
   ensureMemos();
   ensureOffsets();
   mergePending();
-  if (rebuildNeeded(walk)) rebuildSizesAndMemos(walk);
+  // The pass after the one that rebuilt finds the same sizes and memos:
+  // only the memos are walked again, to take the places given them.
+  const bool rebuilt = laidOut_ && walk.repeatingPass();
+  laidOut_ = false;
+  if (rebuilt) {
+    commitMemos(walk);
+  } else if (rebuildNeeded(walk)) {
+    rebuildSizesAndMemos(walk);
+    laidOut_ = !walk.repeatingPass();
+  }
   walk.commitColumn(data_);
   if (data_.columnSize() > 0) {
     if (sizes_.isDirty()) sizes_.fitByteSize(true);
@@ -490,15 +502,16 @@ void c4_FormatB::commitTo(c4_FormatWalk& walk) {
   }
 }
 
-// Decides for every row whether its value goes out of line, moving values
-// into and out of memos accordingly, and writes sizes and memoList anew.
-// The inline values that change on the way are merged in one pass at the
-// end. A column whose values are all empty has neither sizes nor memos,
-// and costs nothing per row here.
+// Decides for every row that holds bytes or a memo whether its value goes
+// out of line, moving values into and out of memos accordingly, and
+// writes sizes and memoList anew. Rows without either are empty and stay
+// so: they are passed over in runs, so a column of many empty values costs
+// per value that is not empty (and the sizes column's bytes). The inline
+// values that change on the way are merged in one pass at the end.
 void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
   const bool empty = allValuesEmpty();
   // sizes_ is rewritten below, so the offsets must no longer read it.
-  if (!empty) offsets_.materialize();
+  if (!empty) offsets_.leaveStored();
   releaseMemoList();
   memoList_.setLocation(0, 0);
   sizes_.setLocation(0, 0);
@@ -506,30 +519,67 @@ void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
   sizes_.setRows(rows_);
   if (empty) return;
   c4_ColumnData* previous = walk.setWalkColumn(&memoList_);
-  int run = 0;
-  for (int row = 0; row < rows_; ++row) {
-    ++run;
+  std::vector<RowLength> inlineLengths;
+  int lastMemo = -1;
+  for (int row = nextValueRow(0, rows_); row < rows_;
+       row = nextValueRow(row + 1, rows_)) {
     const Location location = itemLocation(row);
     const bool external =
         location.column != nullptr && location.column != &data_;
     if (wantsMemo(location.length, rows_)) {
       c4_ColumnData* memo = external ? location.column : memoColumn(row, true);
-      walk.storeValue(run - 1);
-      run = 0;
-      walk.commitColumn(*memo);
+      commitMemo(walk, row, *memo, lastMemo);
       setValue(row, c4_ByteBuf(), true);
-    } else if (!external) {
-      if (location.length > 0) sizes_.setInt(row, location.length);
     } else {
-      moveInline(row);
+      const int length = external ? moveInline(row) : location.length;
+      if (length > 0) inlineLengths.push_back(RowLength{row, length});
     }
   }
   walk.setWalkColumn(previous);
   mergePending();
+  writeSizes(inlineLengths);
 }
 
-// Brings a row's value back from its memo into data.
-void c4_FormatB::moveInline(int row) {
+// A memo list entry: the rows passed since the last memo, then the memo.
+void c4_FormatB::commitMemo(c4_FormatWalk& walk, int row, c4_ColumnData& memo,
+                            int& lastMemo) {
+  walk.storeValue(row - lastMemo - 1);
+  lastMemo = row;
+  walk.commitColumn(memo);
+}
+
+// The memo list written again from the memos as they are: after a
+// rebuild, every memo is one that stays out of line.
+void c4_FormatB::commitMemos(c4_FormatWalk& walk) {
+  memoList_.setLocation(0, 0);
+  c4_ColumnData* previous = walk.setWalkColumn(&memoList_);
+  int lastMemo = -1;
+  for (int row = memos_.nextRow(0, rows_); row < rows_;
+       row = memos_.nextRow(row + 1, rows_)) {
+    commitMemo(walk, row, *memos_.find(row), lastMemo);
+  }
+  walk.setWalkColumn(previous);
+}
+
+int c4_FormatB::nextValueRow(int row, int end) {
+  int next = offsets_.nextNonEmpty(row);
+  if (next >= offsets_.rowCount()) next = end;
+  return memos_.nextRow(row, std::min(next, end));
+}
+
+// sizes_ holds zeros at width 0: the longest length goes in first, so the
+// column widens once, from nothing.
+void c4_FormatB::writeSizes(const std::vector<RowLength>& lengths) {
+  const auto longest = std::max_element(
+      lengths.begin(), lengths.end(),
+      [](const RowLength& a, const RowLength& b) { return a.length < b.length; });
+  if (longest == lengths.end()) return;
+  sizes_.setInt(longest->row, longest->length);
+  for (const RowLength& entry : lengths) sizes_.setInt(entry.row, entry.length);
+}
+
+// Brings a row's value back from its memo into data; returns its size.
+int c4_FormatB::moveInline(int row) {
   std::unique_ptr<c4_ColumnData> memo = memos_.take(row);
   const int length = loadedSize(*memo);
   c4_ByteBuf value;
@@ -539,7 +589,7 @@ void c4_FormatB::moveInline(int row) {
     if (bytes != nullptr) value = c4_ByteBuf(bytes, length, true);
   }
   setValue(row, value, true);
-  if (value.size() > 0) sizes_.setInt(row, value.size());
+  return value.size();
 }
 
 // --- Legacy layouts ---

@@ -27,7 +27,8 @@
 //             O(k) plus one pass per merge.
 //   memos     the rows that hold their value out of line (format_memos.h).
 //   recalc    set by every change: sizes and memoList must be rebuilt at
-//             the next commit.
+//             the next commit. A commit's second pass repeats its first
+//             (c4_FormatWalk::repeatingPass) and reuses what that rebuilt.
 //
 // Invariants: offsets covers rows rows and adds up to data's size. A row's
 // value is its memo when it has one, else its pending value when it has
@@ -107,8 +108,9 @@ class c4_FormatB : public c4_FormatHandler {
   // grow that far, each run goes in on its own.
   void insertBatch(int row, const c4_ValueBatch& batch) override;
   void removeValues(int row, int count) override;
-  // While every value is empty (no inline bytes, none waiting, no memo),
-  // all rows from row on are one run.
+  // An empty value runs up to the next row with inline bytes or a memo
+  // (all rows from row on while every value is empty); any value runs
+  // one row while values wait to be merged.
   int fetchRun(int row, int count, c4_ByteBuf& buf) override;
   // The row's memo; without one, data (create false) or a new memo made
   // from the row's value, which refers to the value's bytes in the
@@ -128,6 +130,8 @@ class c4_FormatB : public c4_FormatHandler {
   bool memoListRead() const { return memosRead_; }
   int pendingCount() const { return pending_.count(); }
   bool needsRecalc() const { return recalc_; }
+  // Whether the offsets are kept for the non-empty rows only.
+  bool offsetsAreSparse() const { return offsets_.isSparseForm(); }
 
  private:
   // Where a row's value lies: in a column, or (column null) in bytes.
@@ -167,8 +171,19 @@ class c4_FormatB : public c4_FormatHandler {
 
   // Commit.
   bool rebuildNeeded(const c4_FormatWalk& walk) const;
+  struct RowLength {
+    int row;
+    int length;
+  };
   void rebuildSizesAndMemos(c4_FormatWalk& walk);
-  void moveInline(int row);
+  void commitMemos(c4_FormatWalk& walk);
+  void commitMemo(c4_FormatWalk& walk, int row, c4_ColumnData& memo,
+                  int& lastMemo);
+  // The first row in [row, end) with inline bytes or a memo, else end;
+  // values waiting to be merged are not looked at.
+  int nextValueRow(int row, int end);
+  void writeSizes(const std::vector<RowLength>& lengths);
+  int moveInline(int row);
 
   // Legacy layouts, read on first use like the current one.
   enum class Legacy { kNone, kBytes, kStrings, kMemos };
@@ -199,6 +214,8 @@ class c4_FormatB : public c4_FormatHandler {
   bool recalc_;
   bool offsetsReady_;  // offsets_ reflects sizes_ since the last define
   bool memosRead_;     // memos_ holds the memo list since the last define
+  // The last commit pass rebuilt sizes and memos and was not a repeat.
+  bool laidOut_;
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_B_H_

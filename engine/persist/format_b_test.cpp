@@ -22,6 +22,7 @@
 #include "persist/storage_root.h"
 #include "testing/datafile_image.h"
 #include "testing/format_test_storage.h"
+#include "testing/persist_memory_stream.h"
 #include "testing/scratch_file.h"
 #include "testing/test_table.h"
 
@@ -200,6 +201,59 @@ TEST(FormatBTest, AllEmptyValuesAreOneRunAndStoreNothing) {
   std::vector<std::string> expected(kRows);
   expected[7] = "x";
   expectValues(again->view("v"), expected, "after one value");
+}
+
+// A few values among millions of empty rows: commits, saves and copies
+// pass over the empty rows in runs and keep offsets for the values alone,
+// and the sizes column is written once, at the width of the longest
+// inline value.
+TEST(FormatBTest, FewValuesAmongManyEmptyRowsAreKeptPerValue) {
+  const int kRows = 1 << 21;
+  const struct {
+    int row;
+    int length;
+  } kValues[] = {{5, 1}, {500000, 3}, {1000000, 12000}, {kRows - 1, 2}};
+  const c4_BytesProp prop("b");
+  // Each value ends a run of empty rows.
+  auto expectValues = [&](const c4_ViewHandle& t, const char* when) {
+    ASSERT_EQ(t.rowCount(), kRows) << when;
+    c4_FormatB& format = bytesFormat(t, prop);
+    c4_ByteBuf value;
+    int row = 0;
+    for (const auto& v : kValues) {
+      EXPECT_EQ(format.fetchRun(row, kRows - row, value), v.row - row)
+          << when << ", run before row " << v.row;
+      EXPECT_EQ(value.size(), 0) << when;
+      EXPECT_TRUE(bytesOf(t.cell(v.row, prop).asBytes()) == pattern(v.length, v.row))
+          << when << ", row " << v.row;
+      row = v.row + 1;
+    }
+  };
+  ScratchFile file;
+  {
+    c4_StorageRoot db(file.path(), 1);
+    c4_ViewHandle t = db.getAs("t[b:B]");
+    t.setRowCount(kRows);
+    for (const auto& v : kValues) {
+      const std::string bytes = pattern(v.length, v.row);
+      t.cell(v.row, prop).setBytes(c4_ByteBuf(bytes.data(), int(bytes.size())));
+    }
+    ASSERT_TRUE(db.commit());
+    expectValues(t, "committed");
+    c4_FormatB& format = bytesFormat(t, prop);
+    EXPECT_TRUE(format.offsetsAreSparse());
+    EXPECT_EQ(format.memoCount(), 1);
+    EXPECT_EQ(format.sizesColumn().currentWidth(), 2);
+    EXPECT_EQ(format.sizesColumn().columnSize(), kRows / 4);
+  }
+  c4_StorageRoot reopened(file.path(), 0);
+  expectValues(reopened.view("t"), "reopened");
+  PersistMemoryStream saved;
+  ASSERT_TRUE(reopened.saveTo(saved));
+  c4_StorageRoot copy;
+  ASSERT_TRUE(copy.loadFrom(saved));
+  expectValues(copy.view("t"), "copied");
+  EXPECT_TRUE(bytesFormat(copy.view("t"), prop).offsetsAreSparse());
 }
 
 TEST(FormatBTest, ChangesKeepMatchingAModelThroughCommits) {

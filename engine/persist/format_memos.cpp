@@ -30,6 +30,11 @@ c4_ColumnData* c4_MemoSet::find(int row) {
   return &columnOf(entries_[i]);
 }
 
+int c4_MemoSet::nextRow(int row, int end) const {
+  const size_t i = lowerBound(row);
+  return i == entries_.size() ? end : std::min(entries_[i].row, end);
+}
+
 c4_ColumnData& c4_MemoSet::put(int row, std::unique_ptr<c4_ColumnData> column) {
   const size_t i = lowerBound(row);
   if (i < entries_.size() && entries_[i].row == row) {

@@ -30,6 +30,8 @@ class c4_MemoSet {
 
   // The row's memo (made from its stored location on first use), or null.
   c4_ColumnData* find(int row);
+  // The first row at or after row that has a memo, or end when none does.
+  int nextRow(int row, int end) const;
   // Gives the row a memo (replacing any it had) and returns it.
   c4_ColumnData& put(int row, std::unique_ptr<c4_ColumnData> column);
   // Adds a memo whose bytes lie at a location already checked against the

@@ -49,6 +49,11 @@ class c4_FormatWalk {
   // commit leaves them dirty with their bytes), so they can still look
   // dirty when commitTo returns.
   virtual bool writingPass() const { return false; }
+
+  // True during a pass that repeats the walk of the pass just before it,
+  // with nothing changed in between: a format may emit the same columns
+  // and values again without deciding anew what they hold.
+  virtual bool repeatingPass() const { return false; }
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_WALK_H_

@@ -132,7 +132,7 @@ bool flippedBytes(const c4_ColOfInts& column) {
 }  // namespace
 
 c4_InlineOffsets::c4_InlineOffsets()
-    : form_(Form::kEmpty),
+    : form_(Form::kSparse),
       rows_(0),
       total_(0),
       sizes_(nullptr),
@@ -179,8 +179,9 @@ void c4_InlineOffsets::forgetStored() {
 
 void c4_InlineOffsets::reset(int rows) {
   forgetStored();
+  entries_ = std::vector<Entry>();
   sums_ = std::vector<int32_t>();
-  form_ = Form::kEmpty;
+  form_ = Form::kSparse;
   rows_ = std::max(rows, 0);
   total_ = 0;
 }
@@ -258,10 +259,54 @@ void c4_InlineOffsets::materialize() {
         sums[size_t(first + k) + 1] = at;
       }
     }
+  } else {
+    // Each entry's end holds from its row on, up to the next entry.
+    size_t next = 0;
+    for (const Entry& entry : entries_) {
+      std::fill(sums.begin() + long(next), sums.begin() + entry.row + 1,
+                entry.start);
+      next = size_t(entry.row) + 1;
+    }
+    std::fill(sums.begin() + long(next), sums.end(), total_);
   }
   forgetStored();
+  entries_ = std::vector<Entry>();
   sums_ = std::move(sums);
   form_ = Form::kVector;
+}
+
+void c4_InlineOffsets::leaveStored() {
+  if (form_ != Form::kStored) return;
+  std::vector<Entry> entries;
+  if (!collectStored(entries)) {
+    materialize();
+    return;
+  }
+  forgetStored();
+  entries_ = std::move(entries);
+  form_ = Form::kSparse;
+}
+
+// Only blocks whose checkpoints differ hold bytes, so a column with few
+// non-empty rows is read a block per non-empty row.
+bool c4_InlineOffsets::collectStored(std::vector<Entry>& entries) {
+  const size_t blocks = checkpoints_.size();
+  int32_t lengths[kBlockRows];
+  for (size_t block = 0; block < blocks; ++block) {
+    const int32_t end = block + 1 < blocks ? checkpoints_[block + 1] : total_;
+    if (end == checkpoints_[block]) continue;
+    const int first = int(block) << kBlockBits;
+    const int count = std::min(kBlockRows, rows_ - first);
+    decodeBlock(first, count, lengths);  // checked by useStored
+    int start = checkpoints_[block];
+    for (int k = 0; k < count; ++k) {
+      if (lengths[k] == 0) continue;
+      if (!sparseFits(entries.size() + 1, rows_)) return false;
+      entries.push_back(Entry{first + k, start, lengths[k]});
+      start += lengths[k];
+    }
+  }
+  return true;
 }
 
 bool c4_InlineOffsets::decodeBlock(int first, int count, int32_t* out) {
@@ -288,8 +333,12 @@ int c4_InlineOffsets::blockSum(int first, int count) {
 
 c4_InlineOffsets::Span c4_InlineOffsets::span(int row) {
   switch (form_) {
-    case Form::kEmpty:
-      return Span{0, 0};
+    case Form::kSparse: {
+      const size_t at = entryAt(row);
+      if (at == entries_.size()) return Span{total_, 0};
+      const Entry& entry = entries_[at];
+      return Span{entry.start, entry.row == row ? entry.length : 0};
+    }
     case Form::kVector: {
       const int start = sums_[size_t(row)];
       return Span{start, sums_[size_t(row) + 1] - start};
@@ -314,6 +363,154 @@ int c4_InlineOffsets::startOf(int row) {
   return row >= rows_ ? total_ : span(row).start;
 }
 
+int c4_InlineOffsets::nextNonEmpty(int row) {
+  if (row >= rows_ || total_ == 0) return rows_;
+  row = std::max(row, 0);
+  switch (form_) {
+    case Form::kSparse: {
+      const size_t at = entryAt(row);
+      return at == entries_.size() ? rows_ : entries_[at].row;
+    }
+    case Form::kVector: {
+      // The first sum after row's start that exceeds it ends the row.
+      const auto end = std::upper_bound(sums_.begin() + row + 1, sums_.end(),
+                                        sums_[size_t(row)]);
+      return end == sums_.end() ? rows_ : int(end - sums_.begin()) - 1;
+    }
+    case Form::kStored:
+      break;
+  }
+  const int start = span(row).start;
+  int32_t lengths[kBlockRows];
+  int block = row >> kBlockBits;
+  int first = block << kBlockBits;
+  int count = std::min(kBlockRows, rows_ - first);
+  decodeBlock(first, count, lengths);
+  for (int k = row - first; k < count; ++k) {
+    if (lengths[k] != 0) return first + k;
+  }
+  // The rest of row's block is empty, so the next bytes lie in the block
+  // before the first checkpoint beyond start (or in the last block).
+  const auto later = std::upper_bound(checkpoints_.begin() + block + 1,
+                                      checkpoints_.end(), start);
+  if (later == checkpoints_.end() && total_ <= start) return rows_;
+  const int found = int(later - checkpoints_.begin()) - 1;
+  if (found <= block) return rows_;  // lengths that could not be read
+  block = found;
+  first = block << kBlockBits;
+  count = std::min(kBlockRows, rows_ - first);
+  decodeBlock(first, count, lengths);
+  for (int k = 0; k < count; ++k) {
+    if (lengths[k] != 0) return first + k;
+  }
+  return rows_;
+}
+
+// --- Sparse form ---
+
+bool c4_InlineOffsets::sparseFits(size_t count, int64_t rows) {
+  return int64_t(count) * 8 <= rows;
+}
+
+size_t c4_InlineOffsets::entryAt(int row) const {
+  const auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), row,
+      [](const Entry& entry, int r) { return entry.row < r; });
+  return size_t(at - entries_.begin());
+}
+
+void c4_InlineOffsets::insertSparse(int row, const std::vector<Run>& runs,
+                                    int rows, int64_t added) {
+  const size_t at = entryAt(row);
+  std::vector<Entry> opened;
+  int next = row;
+  int start = at < entries_.size() ? entries_[at].start : total_;
+  for (const Run& run : runs) {
+    if (run.count <= 0) continue;
+    for (int k = 0; k < run.count && run.length > 0; ++k) {
+      opened.push_back(Entry{next + k, start, run.length});
+      start += run.length;
+    }
+    next += run.count;
+  }
+  for (size_t i = at; i < entries_.size(); ++i) {
+    entries_[i].row += rows;
+    entries_[i].start += int32_t(added);
+  }
+  entries_.insert(entries_.begin() + long(at), opened.begin(), opened.end());
+  rows_ += rows;
+  total_ += int32_t(added);
+}
+
+c4_InlineOffsets::Span c4_InlineOffsets::removeSparse(int row, int count) {
+  const size_t first = entryAt(row);
+  const size_t last = entryAt(row + count);
+  const int start = first < entries_.size() ? entries_[first].start : total_;
+  const int end = last < entries_.size() ? entries_[last].start : total_;
+  const int removed = end - start;
+  for (size_t i = last; i < entries_.size(); ++i) {
+    entries_[i].row -= count;
+    entries_[i].start -= removed;
+  }
+  entries_.erase(entries_.begin() + long(first), entries_.begin() + long(last));
+  rows_ -= count;
+  total_ -= removed;
+  return Span{start, removed};
+}
+
+// As for the vector form, a change costs the entries after it, so
+// writing near the end stays cheap.
+void c4_InlineOffsets::changeSparse(int row, int diff) {
+  size_t at = entryAt(row);
+  if (at < entries_.size() && entries_[at].row == row) {
+    entries_[at].length += diff;
+    if (entries_[at].length == 0) {
+      entries_.erase(entries_.begin() + long(at));
+    } else {
+      ++at;
+    }
+  } else {
+    if (!sparseFits(entries_.size() + 1, rows_)) {
+      materialize();
+      changeLength(row, diff);
+      return;
+    }
+    const int start = at < entries_.size() ? entries_[at].start : total_;
+    entries_.insert(entries_.begin() + long(at), Entry{row, start, diff});
+    ++at;
+  }
+  for (; at < entries_.size(); ++at) entries_[at].start += diff;
+  total_ += diff;
+}
+
+// Merges the changes into the entries in one pass; a row whose length
+// drops to 0 leaves them.
+void c4_InlineOffsets::applySparse(const std::vector<Change>& changes) {
+  std::vector<Entry> merged;
+  merged.reserve(entries_.size() + changes.size());
+  size_t next = 0;
+  int64_t start = 0;
+  auto keep = [&](int row, int64_t length) {
+    if (length != 0) merged.push_back(Entry{row, int(start), int(length)});
+    start += length;
+  };
+  for (const Change& change : changes) {
+    while (next < entries_.size() && entries_[next].row < change.row) {
+      keep(entries_[next].row, entries_[next].length);
+      ++next;
+    }
+    int64_t length = change.diff;
+    if (next < entries_.size() && entries_[next].row == change.row)
+      length += entries_[next++].length;
+    keep(change.row, length);
+  }
+  for (; next < entries_.size(); ++next)
+    keep(entries_[next].row, entries_[next].length);
+  entries_ = std::move(merged);
+  total_ = int(start);
+  if (!sparseFits(entries_.size(), rows_)) materialize();
+}
+
 // --- Changes ---
 
 void c4_InlineOffsets::shiftFrom(size_t at, int64_t diff) {
@@ -328,14 +525,18 @@ void c4_InlineOffsets::insertRows(int row, int length, int count) {
 void c4_InlineOffsets::insertRuns(int row, const std::vector<Run>& runs) {
   int64_t rows = 0;
   int64_t added = 0;
+  int64_t nonEmpty = 0;
   for (const Run& run : runs) {
     if (run.count <= 0) continue;
     rows += run.count;
     added += int64_t(run.length) * run.count;
+    if (run.length > 0) nonEmpty += run.count;
   }
   if (rows == 0) return;
-  if (added == 0 && form_ == Form::kEmpty) {
-    rows_ += int(rows);
+  leaveStored();
+  if (form_ == Form::kSparse &&
+      sparseFits(entries_.size() + size_t(nonEmpty), rows_ + rows)) {
+    insertSparse(row, runs, int(rows), added);
     return;
   }
   materialize();
@@ -355,11 +556,8 @@ void c4_InlineOffsets::insertRuns(int row, const std::vector<Run>& runs) {
 
 c4_InlineOffsets::Span c4_InlineOffsets::removeRows(int row, int count) {
   if (count <= 0) return Span{0, 0};
-  if (form_ == Form::kEmpty) {
-    rows_ -= count;
-    return Span{0, 0};
-  }
-  materialize();
+  leaveStored();
+  if (form_ == Form::kSparse) return removeSparse(row, count);
   const int start = sums_[size_t(row)];
   const int removed = sums_[size_t(row + count)] - start;
   const auto first = sums_.begin() + row + 1;
@@ -372,16 +570,18 @@ c4_InlineOffsets::Span c4_InlineOffsets::removeRows(int row, int count) {
 
 void c4_InlineOffsets::extendTo(int rows) {
   if (rows <= rows_) return;
-  if (form_ != Form::kEmpty) {
-    materialize();
-    sums_.resize(size_t(rows) + 1, total_);
-  }
+  leaveStored();
+  if (form_ == Form::kVector) sums_.resize(size_t(rows) + 1, total_);
   rows_ = rows;
 }
 
 void c4_InlineOffsets::changeLength(int row, int diff) {
   if (diff == 0) return;
-  materialize();
+  leaveStored();
+  if (form_ == Form::kSparse) {
+    changeSparse(row, diff);
+    return;
+  }
   shiftFrom(size_t(row) + 1, diff);
   settleTotal(diff);
 }
@@ -394,7 +594,11 @@ void c4_InlineOffsets::applyChanges(const std::vector<Change>& changes) {
     any = any || change.diff != 0;
   }
   if (!any) return;
-  materialize();
+  leaveStored();
+  if (form_ == Form::kSparse) {
+    applySparse(changes);
+    return;
+  }
   // One pass: every sum after a changed row moves by the changes so far.
   int64_t diff = 0;
   size_t next = 0;

@@ -5,8 +5,11 @@
 // size.
 //
 // The sums are kept in one of three forms, cheapest first:
-//   empty   every value is empty: nothing is kept per row, so a table with
-//           many empty cells costs nothing here;
+//   sparse  only the rows whose length is not 0, in ascending order, each
+//           with its start. A table with many empty cells costs nothing
+//           for them; with no such row at all this is the empty form. A
+//           change that would leave more than an eighth of the rows
+//           non-empty turns it into a vector;
 //   stored  the lengths are those of the sizes column as loaded from the
 //           datafile, read in place. One checkpoint per kBlockRows rows
 //           holds the sum of the lengths before its block; a row's start
@@ -16,14 +19,18 @@
 //           checks that the lengths are sound. The last row looked up is
 //           remembered, so reading rows in order costs one length each;
 //   vector  rows + 1 running sums in memory.
-// The first change of lengths turns a stored form into a vector (one pass
-// over the rows); a vector whose total drops to 0 becomes the empty form.
+// The first change of lengths turns a stored form into a sparse one when
+// few rows are non-empty (blocks whose checkpoints show no bytes are
+// passed over), else into a vector (one pass over the rows); a vector
+// whose total drops to 0 becomes the empty form.
 //
-// Invariants: rowCount() >= 0; starts never decrease; in the empty form
-// total() is 0; in the stored form the sizes column is not changed by
-// anyone and holds rowCount() lengths that add up to total(); in the
-// vector form the vector has rowCount() + 1 entries, the first 0 and the
-// last total().
+// Invariants: rowCount() >= 0; starts never decrease; total() is 0 exactly
+// when the form is the empty one or a vector of zeros; in the sparse form
+// the entries have ascending rows below rowCount(), lengths above 0, and
+// starts that are the sums of the lengths before them; in the stored
+// form the sizes column is not changed by anyone and holds rowCount()
+// lengths that add up to total(); in the vector form the vector has
+// rowCount() + 1 entries, the first 0 and the last total().
 //
 // Row arguments are not checked: callers keep them in range.
 
@@ -75,10 +82,15 @@ class c4_InlineOffsets {
   bool useStored(c4_ColOfInts& sizes, int rows, int total);
   // Takes rows + 1 running sums as they are (first 0, never decreasing).
   void useVector(std::vector<int32_t> sums);
-  // Turns a stored or empty form into the vector form.
+  // Turns any form into the vector form.
   void materialize();
+  // Turns a stored form into a sparse one, or a vector when many rows are
+  // non-empty, so that the sizes column is no longer read; other forms
+  // stay as they are.
+  void leaveStored();
 
-  bool isEmptyForm() const { return form_ == Form::kEmpty; }
+  bool isEmptyForm() const { return form_ == Form::kSparse && entries_.empty(); }
+  bool isSparseForm() const { return form_ == Form::kSparse; }
   bool isStoredForm() const { return form_ == Form::kStored; }
 
   int rowCount() const { return rows_; }
@@ -89,6 +101,10 @@ class c4_InlineOffsets {
   // Where row's value starts, 0 <= row <= rowCount() (total() for
   // rowCount()).
   int startOf(int row);
+  // The first row at or after row whose length is not 0, or rowCount()
+  // when there is none: a logarithmic search in the sparse and vector
+  // forms, at most two blocks decoded in the stored form.
+  int nextNonEmpty(int row);
 
   // --- Changes ---
 
@@ -108,7 +124,14 @@ class c4_InlineOffsets {
   void applyChanges(const std::vector<Change>& changes);
 
  private:
-  enum class Form { kEmpty, kStored, kVector };
+  enum class Form { kSparse, kStored, kVector };
+
+  // A non-empty row of the sparse form.
+  struct Entry {
+    int row;
+    int start;
+    int length;
+  };
 
   // The sizes' bytes read at one width: decode turns count lengths that
   // start at bytes into out; scan sums whole blocks (see the .cpp).
@@ -120,6 +143,19 @@ class c4_InlineOffsets {
   static Codec codecFor(int width, bool flipped);
 
   bool scanStored(int total);
+
+  // Sparse form. Whether count non-empty rows of rows in all may be kept
+  // sparse.
+  static bool sparseFits(size_t count, int64_t rows);
+  // Index of the first entry whose row is at least row.
+  size_t entryAt(int row) const;
+  void insertSparse(int row, const std::vector<Run>& runs, int rows,
+                    int64_t added);
+  Span removeSparse(int row, int count);
+  void changeSparse(int row, int diff);
+  void applySparse(const std::vector<Change>& changes);
+  // The entries of a stored form, or false when there are too many.
+  bool collectStored(std::vector<Entry>& entries);
 
   // Decodes the lengths of rows [first, first + count) of one block into
   // out; false when the sizes' bytes cannot be read.
@@ -133,7 +169,8 @@ class c4_InlineOffsets {
   Form form_;
   int rows_;
   int total_;
-  std::vector<int32_t> sums_;  // vector form: rows + 1 running sums
+  std::vector<Entry> entries_;  // sparse form
+  std::vector<int32_t> sums_;   // vector form: rows + 1 running sums
 
   // Stored form.
   c4_ColOfInts* sizes_;

@@ -54,7 +54,8 @@ int sumOf(const std::vector<int32_t>& lengths) {
 }
 
 // Every span agrees with the model, read in order, backwards and at
-// random (the last row looked up is remembered, so the orders differ).
+// random (the last row looked up is remembered, so the orders differ), and
+// so does the next non-empty row from every row.
 void expectSpans(c4_InlineOffsets& offsets, const std::vector<int32_t>& lengths,
                  const char* what) {
   ASSERT_EQ(offsets.rowCount(), int(lengths.size())) << what;
@@ -73,6 +74,12 @@ void expectSpans(c4_InlineOffsets& offsets, const std::vector<int32_t>& lengths,
     ASSERT_EQ(span.length, lengths[size_t(row)]) << what << " row " << row;
   }
   EXPECT_EQ(offsets.startOf(rows), starts.back()) << what;
+  int next = rows;
+  for (int row = rows - 1; row >= 0; --row) {
+    if (lengths[size_t(row)] != 0) next = row;
+    ASSERT_EQ(offsets.nextNonEmpty(row), next) << what << " row " << row;
+  }
+  EXPECT_EQ(offsets.nextNonEmpty(rows), rows) << what;
 }
 
 std::vector<int32_t> randomLengths(int rows, int32_t most, uint32_t seed) {
@@ -157,8 +164,17 @@ TEST(InlineOffsetsTest, UnsoundStoredLengthsAreRefused) {
   EXPECT_FALSE(offsets.useStored(zero.fill(std::vector<int32_t>(10, 0)), 10, 5));
 }
 
+// A length for the model test: any, or mostly 0 when sparse (so that the
+// sparse form holds out, and is left for a vector now and then).
+int32_t modelLength(uint32_t& state, int32_t most, bool sparse) {
+  const int32_t length = int32_t(nextRandom(state) % uint32_t(most));
+  return sparse && nextRandom(state) % 12 != 0 ? 0 : length;
+}
+
 TEST(InlineOffsetsTest, ChangesMatchAModel) {
-  for (bool startStored : {false, true}) {
+  for (int variant = 0; variant < 3; ++variant) {
+    const bool startStored = variant == 1;
+    const bool sparse = variant == 2;
     SizesFixture sizes(false);
     std::vector<int32_t> model = startStored ? randomLengths(300, 40, 11)
                                              : std::vector<int32_t>(300, 0);
@@ -169,6 +185,7 @@ TEST(InlineOffsetsTest, ChangesMatchAModel) {
       offsets.reset(300);
     }
     uint32_t state = 99;
+    int sparseSteps = 0;  // steps that ended in a sparse form holding rows
     for (int step = 0; step < 400; ++step) {
       const int rows = int(model.size());
       const int row = rows > 0 ? int(nextRandom(state) % uint32_t(rows)) : 0;
@@ -179,7 +196,7 @@ TEST(InlineOffsetsTest, ChangesMatchAModel) {
           std::vector<c4_InlineOffsets::Run> runs;
           std::vector<int32_t> lengths;
           for (int r = 0; r < runCount; ++r) {
-            const int length = int(nextRandom(state) % 3) * 7;
+            const int length = modelLength(state, 3, sparse) * 7;
             const int count = int(nextRandom(state) % 4) + (runCount == 1);
             runs.push_back({length, count});
             lengths.insert(lengths.end(), size_t(count), length);
@@ -208,7 +225,7 @@ TEST(InlineOffsetsTest, ChangesMatchAModel) {
         }
         case 2: {
           if (rows == 0) break;
-          const int length = int(nextRandom(state) % 30);
+          const int length = modelLength(state, 30, sparse);
           offsets.changeLength(row, length - model[size_t(row)]);
           model[size_t(row)] = length;
           break;
@@ -216,7 +233,7 @@ TEST(InlineOffsetsTest, ChangesMatchAModel) {
         case 3: {
           std::vector<c4_InlineOffsets::Change> changes;
           for (int r = row; r < rows; r += 1 + int(nextRandom(state) % 40)) {
-            const int length = int(nextRandom(state) % 20);
+            const int length = modelLength(state, 20, sparse);
             changes.push_back({r, length - model[size_t(r)]});
             model[size_t(r)] = length;
           }
@@ -238,10 +255,45 @@ TEST(InlineOffsetsTest, ChangesMatchAModel) {
           }
       }
       ASSERT_EQ(offsets.total(), sumOf(model)) << "step " << step;
+      if (step % 40 == 0) expectSpans(offsets, model, "on the way");
+      if (offsets.isSparseForm() && !offsets.isEmptyForm()) ++sparseSteps;
       if (offsets.total() == 0) {
         EXPECT_TRUE(offsets.isEmptyForm());
       }
     }
     expectSpans(offsets, model, startStored ? "from stored" : "from empty");
+    if (sparse) {
+      EXPECT_GT(sparseSteps, 100);
+    }
+  }
+}
+
+TEST(InlineOffsetsTest, FewNonEmptyStoredRowsLeaveForTheSparseForm) {
+  const struct {
+    const char* name;
+    std::vector<int> nonEmpty;  // rows of length 1 + row % 5; others 0
+    bool sparse;                // whether leaveStored() ends sparse
+  } cases[] = {
+      {"last row only", {99999}, true},
+      {"first and block edges", {0, 63, 64, 127, 50000}, true},
+      {"one in four rows", {}, false},
+  };
+  for (const auto& c : cases) {
+    const int rows = 100000;
+    std::vector<int32_t> lengths(size_t(rows), 0);
+    std::vector<int> nonEmpty = c.nonEmpty;
+    if (nonEmpty.empty()) {
+      for (int row = 3; row < rows; row += 4) nonEmpty.push_back(row);
+    }
+    for (int row : nonEmpty) lengths[size_t(row)] = 1 + row % 5;
+    SizesFixture sizes(false);
+    c4_InlineOffsets offsets;
+    ASSERT_TRUE(offsets.useStored(sizes.fill(lengths), rows, sumOf(lengths)));
+    EXPECT_EQ(offsets.nextNonEmpty(1), nonEmpty.front() >= 1 ? nonEmpty.front() : nonEmpty[1])
+        << c.name;
+    offsets.leaveStored();
+    EXPECT_FALSE(offsets.isStoredForm()) << c.name;
+    EXPECT_EQ(offsets.isSparseForm(), c.sparse) << c.name;
+    expectSpans(offsets, lengths, c.name);
   }
 }

@@ -70,6 +70,8 @@ class c4_SaveWalk : public c4_FormatWalk {
   void commitSequence(c4_HandlerSeq& seq, bool withDescription) override;
   bool serializing() const override { return serial_; }
   bool writingPass() const override { return !firstPass_ && !serial_; }
+  // The second pass repeats the first (layOut) in the same commit.
+  bool repeatingPass() const override { return !firstPass_; }
 
   // Appends len bytes to the output column (dropped when there is none).
   void writeBytes(const void* buf, int len);

@@ -68,6 +68,7 @@ class FormatTestWalk : public c4_FormatWalk {
   bool commitColumn(c4_ColumnData& column) override;
   void commitSequence(c4_HandlerSeq& seq, bool withDescription) override;
   bool serializing() const override { return serial_; }
+  bool repeatingPass() const override { return !firstPass_; }
 
   // Commits a root table and returns its structure bytes (the root's
   // sequence stream with description).

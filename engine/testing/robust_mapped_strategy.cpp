@@ -27,7 +27,8 @@ int RobustMappedStrategy::dataRead(int pos, void* buf, int len) {
 
 void RobustMappedStrategy::dataWrite(int pos, const void* buf, int len) {
   const int64_t start = int64_t(baseOffset) + pos;
-  if (start < 0 || len < 0 || start + len > INT32_MAX) {
+  if (start < 0 || len < 0 || start + len > INT32_MAX ||
+      (sizeLimit >= 0 && start + len > sizeLimit)) {
     ++failure;
     return;
   }

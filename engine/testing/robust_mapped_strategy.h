@@ -30,6 +30,10 @@ class RobustMappedStrategy : public c4_Strategy {
   void resetFileMapping() override;
   int fileSize() override { return size_; }
 
+  // When >= 0: a write that would take the image beyond this many bytes
+  // fails, as on a full disk.
+  int64_t sizeLimit = -1;
+
   // The image's current bytes.
   std::vector<uint8_t> bytes() const;
   // Some read asked for bytes before the start of the image.

@@ -62,6 +62,7 @@ void walk(const c4_ViewHandle& view, int cellBudget) {
 // Saves the storage into memory and reads every cell of the copy.
 void saveAndReload(const c4_StorageRoot& db, int cellBudget) {
   PersistMemoryStream saved;
+  saved.writeLimit = kRobustWriteLimit;
   if (!db.saveTo(saved)) return;
   c4_StorageRoot copy;
   if (copy.loadFrom(saved)) walk(copy, cellBudget);
@@ -72,6 +73,7 @@ void saveAndReload(const c4_StorageRoot& db, int cellBudget) {
 bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode,
                        int cellBudget) {
   RobustMappedStrategy strategy(image);
+  strategy.sizeLimit = kRobustWriteLimit;
   {
     c4_StorageRoot db(&strategy, false, mode);
     walk(db, cellBudget);

@@ -2,7 +2,8 @@
 // each image: open it, read every cell of every view and subview (up to a
 // fixed number of cells, as a damaged image may claim billions), save the
 // storage to a memory stream and load that back, and (in the normal mode)
-// commit into the image and read what the commit left.
+// commit into the image and read what the commit left. Both the stream and
+// the image take kRobustWriteLimit bytes at most, as a small disk would.
 
 #ifndef DORVANE_TESTING_ROBUST_WALK_H_
 #define DORVANE_TESTING_ROBUST_WALK_H_
@@ -14,6 +15,13 @@
 // 0, which is a valid, if huge, view; each walk reads this many cells at
 // most (by default) so that each image takes a bounded time.
 constexpr int kRobustCellBudget = 200000;
+
+// A few bytes can describe a view of millions of rows whose save needs a
+// length per row (a bytes column with one value, say): legitimate, but
+// megabytes to write and read back per image. Saves and commits beyond
+// this size fail as on a full disk instead, which their failure paths
+// must survive too; no image of the sweep comes near it.
+constexpr int kRobustWriteLimit = 4 << 20;
 
 // Runs the walk on a copy of image opened in mode (0 or 1), reading at
 // most cellBudget cells per walk. False when some read asked for bytes
