@@ -519,7 +519,6 @@ void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
   sizes_.setRows(rows_);
   if (empty) return;
   c4_ColumnData* previous = walk.setWalkColumn(&memoList_);
-  std::vector<RowLength> inlineLengths;
   int lastMemo = -1;
   for (int row = nextValueRow(0, rows_); row < rows_;
        row = nextValueRow(row + 1, rows_)) {
@@ -530,14 +529,13 @@ void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
       c4_ColumnData* memo = external ? location.column : memoColumn(row, true);
       commitMemo(walk, row, *memo, lastMemo);
       setValue(row, c4_ByteBuf(), true);
-    } else {
-      const int length = external ? moveInline(row) : location.length;
-      if (length > 0) inlineLengths.push_back(RowLength{row, length});
+    } else if (external) {
+      moveInline(row);
     }
   }
   walk.setWalkColumn(previous);
   mergePending();
-  writeSizes(inlineLengths);
+  writeSizes();
 }
 
 // A memo list entry: the rows passed since the last memo, then the memo.
@@ -567,19 +565,26 @@ int c4_FormatB::nextValueRow(int row, int end) {
   return memos_.nextRow(row, std::min(next, end));
 }
 
-// sizes_ holds zeros at width 0: the longest length goes in first, so the
-// column widens once, from nothing.
-void c4_FormatB::writeSizes(const std::vector<RowLength>& lengths) {
-  const auto longest = std::max_element(
-      lengths.begin(), lengths.end(),
-      [](const RowLength& a, const RowLength& b) { return a.length < b.length; });
-  if (longest == lengths.end()) return;
-  sizes_.setInt(longest->row, longest->length);
-  for (const RowLength& entry : lengths) sizes_.setInt(entry.row, entry.length);
+// sizes_ holds zeros at width 0, and with every value merged the offsets
+// hold the inline lengths. The longest goes in first, so that the column
+// widens once, from nothing.
+void c4_FormatB::writeSizes() {
+  int longestRow = -1;
+  int longest = 0;
+  offsets_.forEachNonEmpty([&](int row, int length) {
+    if (length > longest) {
+      longest = length;
+      longestRow = row;
+    }
+  });
+  if (longestRow < 0) return;
+  sizes_.setInt(longestRow, longest);
+  offsets_.forEachNonEmpty(
+      [&](int row, int length) { sizes_.setInt(row, length); });
 }
 
-// Brings a row's value back from its memo into data; returns its size.
-int c4_FormatB::moveInline(int row) {
+// Brings a row's value back from its memo into data.
+void c4_FormatB::moveInline(int row) {
   std::unique_ptr<c4_ColumnData> memo = memos_.take(row);
   const int length = loadedSize(*memo);
   c4_ByteBuf value;
@@ -589,7 +594,6 @@ int c4_FormatB::moveInline(int row) {
     if (bytes != nullptr) value = c4_ByteBuf(bytes, length, true);
   }
   setValue(row, value, true);
-  return value.size();
 }
 
 // --- Legacy layouts ---

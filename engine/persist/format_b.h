@@ -171,10 +171,6 @@ class c4_FormatB : public c4_FormatHandler {
 
   // Commit.
   bool rebuildNeeded(const c4_FormatWalk& walk) const;
-  struct RowLength {
-    int row;
-    int length;
-  };
   void rebuildSizesAndMemos(c4_FormatWalk& walk);
   void commitMemos(c4_FormatWalk& walk);
   void commitMemo(c4_FormatWalk& walk, int row, c4_ColumnData& memo,
@@ -182,8 +178,8 @@ class c4_FormatB : public c4_FormatHandler {
   // The first row in [row, end) with inline bytes or a memo, else end;
   // values waiting to be merged are not looked at.
   int nextValueRow(int row, int end);
-  void writeSizes(const std::vector<RowLength>& lengths);
-  int moveInline(int row);
+  void writeSizes();
+  void moveInline(int row);
 
   // Legacy layouts, read on first use like the current one.
   enum class Legacy { kNone, kBytes, kStrings, kMemos };

@@ -105,6 +105,11 @@ class c4_InlineOffsets {
   // when there is none: a logarithmic search in the sparse and vector
   // forms, at most two blocks decoded in the stored form.
   int nextNonEmpty(int row);
+  // Calls visit(row, length) for every row whose length is not 0, in
+  // ascending order, after leaving a stored form: one pass over the
+  // entries or the sums.
+  template <typename Visit>
+  void forEachNonEmpty(Visit visit);
 
   // --- Changes ---
 
@@ -182,5 +187,18 @@ class c4_InlineOffsets {
   int lastRow_;
   Span last_;
 };
+
+template <typename Visit>
+void c4_InlineOffsets::forEachNonEmpty(Visit visit) {
+  leaveStored();
+  if (form_ == Form::kSparse) {
+    for (const Entry& entry : entries_) visit(entry.row, entry.length);
+    return;
+  }
+  for (int row = 0; row < rows_; ++row) {
+    const int length = sums_[size_t(row) + 1] - sums_[size_t(row)];
+    if (length != 0) visit(row, length);
+  }
+}
 
 #endif  // DORVANE_PERSIST_INLINE_OFFSETS_H_
