@@ -71,9 +71,13 @@ c4_FormatB::c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner)
       recalc_(false),
       offsetsReady_(true),
       memosRead_(true),
-      laidOut_(false) {}
+      laidOut_(false),
+      legacyCharge_(0) {}
 
-c4_FormatB::~c4_FormatB() { releaseMemoList(); }
+c4_FormatB::~c4_FormatB() {
+  releaseMemoList();
+  refundLegacy();
+}
 
 bool c4_FormatB::wantsMemo(int length, int rows) {
   if (length > kMemoAlways) return true;
@@ -95,6 +99,7 @@ int c4_FormatB::memoCount() {
 
 void c4_FormatB::forgetStored() {
   releaseMemoList();
+  refundLegacy();
   memos_.clear();
   memosRead_ = true;
   offsets_.reset(0);
@@ -642,6 +647,7 @@ bool c4_FormatB::buildOffsets() {
         data_.setLocation(sizes_.filePosition(), sizes_.columnSize());
         sizes_.setLocation(position, size);
       }
+      if (!chargeLegacy(loadedSize(data_))) return false;
       break;
     case Legacy::kNone:
       break;
@@ -674,6 +680,7 @@ bool c4_FormatB::legacySizesFit() {
 bool c4_FormatB::splitLegacyStrings() {
   const int total = loadedSize(data_);
   if (total == 0) return true;
+  if (!chargeLegacy(total)) return false;
   c4_ByteBuf buffer;
   const uint8_t* bytes = data_.readRange(0, total, buffer, true);
   if (bytes == nullptr) return false;
@@ -692,6 +699,20 @@ bool c4_FormatB::splitLegacyStrings() {
   }
   if (static_cast<int>(offsets.size()) != rows_ + 1) return false;
   return useInlineValues(packed, std::move(offsets));
+}
+
+bool c4_FormatB::chargeLegacy(int64_t bytes) {
+  c4_FormatHome* home = owner().home();
+  if (home == nullptr || bytes == 0) return true;
+  if (!home->chargeLegacyBytes(bytes)) return false;
+  legacyCharge_ += bytes;
+  return true;
+}
+
+void c4_FormatB::refundLegacy() {
+  c4_FormatHome* home = owner().home();
+  if (home != nullptr && legacyCharge_ != 0) home->refundLegacyBytes(legacyCharge_);
+  legacyCharge_ = 0;
 }
 
 // Makes packed, holding the rows' values back to back, the inline data,
@@ -728,6 +749,10 @@ bool c4_FormatB::readLegacyMemos() {
   for (int row = 0; usable && row < rows_; ++row) {
     const int32_t length = sizes_.getInt(row);
     const int32_t position = positions->getInt(row);
+    if (length > 0 && !chargeLegacy(length)) {
+      memos_.clear();
+      return false;
+    }
     if (wantsMemo(length, rows_)) {
       auto memo = std::make_unique<c4_ColumnData>(columnHome());
       if (memo->useLocation(position, length))

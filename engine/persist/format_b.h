@@ -50,7 +50,10 @@
 // values; a memo list whose bytes another column already uses is ignored
 // (format_home.h). Legacy layouts: a string column with fewer strings
 // than rows reads as all empty, strings beyond the last row are dropped;
-// memo lengths or positions without a usable width give no memos.
+// memo lengths or positions without a usable width give no memos; legacy
+// columns whose values would add up to more than the datafile holds
+// (columns pointing at each other's bytes) are damaged from the first one
+// to cross that line, and read as empty.
 //
 // Loading is lazy: opening a storage touches none of these columns.
 // Offsets are set up, and legacy layouts converted, on first use. The
@@ -189,6 +192,11 @@ class c4_FormatB : public c4_FormatHandler {
   bool readLegacyMemos();
   bool useInlineValues(const std::vector<uint8_t>& packed,
                        std::vector<int32_t> offsets);
+  // Charges bytes that legacy values come from at the home (see
+  // c4_FormatHome::chargeLegacyBytes); false when the datafile cannot
+  // hold that many more.
+  bool chargeLegacy(int64_t bytes);
+  void refundLegacy();
 
   void claimMemoList();
   void releaseMemoList();
@@ -212,6 +220,7 @@ class c4_FormatB : public c4_FormatHandler {
   bool memosRead_;     // memos_ holds the memo list since the last define
   // The last commit pass rebuilt sizes and memos and was not a repeat.
   bool laidOut_;
+  int64_t legacyCharge_;  // bytes charged at the home for legacy values
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_B_H_

@@ -584,6 +584,60 @@ TEST(FormatBTest, LegacyMemosComeInlineUnlessACommitKeepsThemMemos) {
     EXPECT_EQ(readBytes(copy->view("v"), row, m), expected[row]) << "row " << row;
 }
 
+// A legacy datafile holds each column's values in bytes of their own; one
+// whose columns point at the same bytes describes more values than it
+// holds. The columns past the file's size read as empty, and a column
+// that loads again returns its charge first.
+TEST(FormatBTest, LegacyColumnsSharingBytesStopAtTheFilesSize) {
+  // At 45: two strings of 19 letters (40 bytes); at 85: two memo lengths,
+  // at 87: two memo positions (8 bits each). The image is 89 bytes long;
+  // the three string columns all point at the strings.
+  std::vector<uint8_t> columns;
+  for (char letter : {'a', 'b'}) {
+    columns.insert(columns.end(), 19, uint8_t(letter));
+    columns.push_back(0);
+  }
+  const std::string b(19, 'b');
+  std::string block(columns.begin(), columns.end());
+  const struct {
+    const char* name;
+    std::vector<uint8_t> memos;  // lengths, then positions
+    std::string memo;            // row 1 of m
+    std::string text;            // row 1 of s
+  } cases[] = {
+      // 20 + 40 bytes fit, a second string column would not.
+      {"memos apart", {10, 10, 45, 65}, std::string(10, 'b'), b},
+      // 80 bytes of memos leave no room for any string column.
+      {"memos over the same bytes", {40, 40, 45, 45}, block, ""},
+  };
+  for (const auto& c : cases) {
+    FormatTestStorage storage(
+        Concat(Concat(DatafileImage::example45(), columns), c.memos));
+    storage.setLayout("v[m:M,s:S,t:S,u:S]");
+    const std::vector<uint8_t> stream = StructureBytes()
+                                            .num(2)
+                                            .loc(2, 85)
+                                            .loc(2, 87)
+                                            .loc(40, 45)
+                                            .loc(40, 45)
+                                            .loc(40, 45)
+                                            .bytes();
+    const c4_BytesProp m("m");
+    for (int load = 1; load <= 2; ++load) {
+      storage.home().setLegacyStream(stream);
+      storage.root().loadOldStructure();
+      c4_HandlerSeq& v = storage.view("v");
+      ASSERT_EQ(v.rowCount(), 2) << c.name;
+      EXPECT_EQ(readBytes(v, 1, m), c.memo) << c.name << ", load " << load;
+      EXPECT_EQ(readText(v, 1, kText), c.text) << c.name << ", load " << load;
+      for (const char* name : {"t", "u"}) {
+        EXPECT_EQ(readText(v, 0, c4_StringProp(name)), "")
+            << c.name << ", load " << load << ", " << name;
+      }
+    }
+  }
+}
+
 TEST(FormatBTest, LegacyStringsFewerThanRowsAreDamage) {
   const std::vector<uint8_t> columns = {'q', 0};
   FormatTestStorage storage(Concat(DatafileImage::example45(), columns));

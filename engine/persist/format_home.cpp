@@ -1,8 +1,11 @@
-// c4_FormatHome: the registers of claimed structure columns.
+// c4_FormatHome: the registers of claimed structure columns, and the bytes
+// legacy columns take their values from.
 
 #include "persist/format_home.h"
 
 #include <iterator>
+
+#include "persist/strategy.h"
 
 c4_FormatHome::~c4_FormatHome() = default;
 
@@ -27,4 +30,16 @@ bool c4_FormatHome::claimStructureRange(int32_t position, int32_t size) {
 
 void c4_FormatHome::releaseStructureRange(int32_t position) {
   ranges_.erase(position);
+}
+
+bool c4_FormatHome::chargeLegacyBytes(int64_t bytes) {
+  c4_Strategy* file = strategy();
+  const int64_t limit = file != nullptr ? file->fileSize() : 0;
+  if (bytes < 0 || legacyBytes_ + bytes > limit) return false;
+  legacyBytes_ += bytes;
+  return true;
+}
+
+void c4_FormatHome::refundLegacyBytes(int64_t bytes) {
+  legacyBytes_ -= bytes;
 }

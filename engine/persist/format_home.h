@@ -11,7 +11,8 @@
 //   - the reader of a legacy datafile's structure stream;
 //   - registers of the structure columns (subview columns, memo lists)
 //     whose objects are currently built from the datafile (see the
-//     claims below).
+//     claims below);
+//   - the count of bytes that legacy columns have taken their values from.
 //
 // The root table owns its home and deletes it through the virtual
 // destructor when it is destroyed.
@@ -83,9 +84,23 @@ class c4_FormatHome : public c4_ColumnHome {
   bool claimStructureRange(int32_t position, int32_t size);
   void releaseStructureRange(int32_t position);
 
+  // --- Values of legacy columns ---
+
+  // A legacy datafile keeps each column's values in bytes of their own,
+  // so all the values its columns hold add up to at most the file's size.
+  // A damaged one can point hundreds of columns at the same bytes and so
+  // describe far more values than it holds. A legacy column charges the
+  // bytes it takes its values from when it first builds them, and counts
+  // as damaged (no values) when the charge would take the total past the
+  // file's size; a column returns its charge when it forgets what it
+  // built or goes away.
+  bool chargeLegacyBytes(int64_t bytes);
+  void refundLegacyBytes(int64_t bytes);
+
  private:
   std::unordered_set<int32_t> claimed_;
   std::map<int64_t, int64_t> ranges_;  // claimed start -> end
+  int64_t legacyBytes_ = 0;            // charged by legacy columns
 };
 
 #endif  // DORVANE_PERSIST_FORMAT_HOME_H_
