@@ -2,6 +2,9 @@
 
 #include "persist/format_x.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/byte_buf.h"
 #include "core/handler_seq.h"
 #include "core/value_batch.h"
@@ -83,9 +86,23 @@ void c4_FormatX::removeValues(int row, int count) {
   column_.removeItems(row, count);
 }
 
+// Rows holding the same value as row run on with it, so a column of one
+// repeated value is copied in one step; the scan stops at the first row
+// that differs, which the next run starts from.
 int c4_FormatX::fetchRun(int row, int count, c4_ByteBuf& buf) {
   fetchValue(row, buf, true);
-  return column_.currentWidth() == 0 ? count : 1;
+  if (column_.currentWidth() == 0) return count;
+  uint8_t first[8];
+  int length = 0;
+  std::memcpy(first, column_.getItem(row, length), sizeof first);
+  const int limit = std::min(count, column_.rowCount() - row);
+  int run = 1;
+  while (run < limit) {
+    const uint8_t* next = column_.getItem(row + run, length);
+    if (std::memcmp(next, first, size_t(length)) != 0) break;
+    ++run;
+  }
+  return run;
 }
 
 void c4_FormatX::releaseMapping() { column_.releaseSegments(); }

@@ -39,7 +39,8 @@ class c4_FormatX : public c4_FormatHandler {
   // values that are not zero.
   void insertBatch(int row, const c4_ValueBatch& batch) override;
   void removeValues(int row, int count) override;
-  // A column of width 0 holds zero in every row: one run to the end.
+  // Consecutive rows of one value are one run (a column of width 0 holds
+  // zero in every row: one run to the end).
   int fetchRun(int row, int count, c4_ByteBuf& buf) override;
   void releaseMapping() override;
 

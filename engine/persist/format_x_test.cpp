@@ -198,3 +198,25 @@ TEST(FormatXTest, ARunOfZerosIntoAnEmptyWideColumnStoresNothing) {
     }
   }
 }
+
+// Consecutive rows of one value are one run, which a copy takes in one
+// step; a run ends at the first row that differs or at the count asked.
+TEST(FormatXTest, RowsOfOneValueAreOneRun) {
+  c4_HandlerSeq* table = new c4_HandlerSeq(c4_FieldDef::parseRoot("n:I"));
+  table->addRef();
+  auto& format = dynamic_cast<c4_FormatX&>(*table->handlerAt(0));
+  const int values[] = {5, 5, 5, -1, -1, 0, 0, 0};
+  for (int row = 0; row < 8; ++row)
+    format.insertValues(row, intValue(values[row]), 1);
+  const struct {
+    int row;
+    int count;
+    int run;
+  } cases[] = {{0, 8, 3}, {1, 7, 2}, {3, 5, 2}, {5, 3, 3}, {0, 2, 2}, {7, 1, 1}};
+  for (const auto& c : cases) {
+    c4_ByteBuf value;
+    EXPECT_EQ(format.fetchRun(c.row, c.count, value), c.run) << "row " << c.row;
+    EXPECT_EQ(hex(value), hex(intValue(values[c.row]))) << "row " << c.row;
+  }
+  table->release();
+}
