@@ -744,15 +744,16 @@ bool c4_FormatB::readLegacyMemos() {
                       sizes_.currentWidth() > 0 && positions->setRows(rows_);
   std::vector<uint8_t> packed;
   std::vector<int32_t> offsets(1, 0);
+  // The values are charged as a whole, before any is read.
+  int64_t total = 0;
+  for (int row = 0; usable && row < rows_; ++row)
+    total += std::max(sizes_.getInt(row), 0);
+  if (!chargeLegacy(total)) return false;
   c4_ColumnData probe(columnHome());
   c4_ByteBuf buffer;
   for (int row = 0; usable && row < rows_; ++row) {
     const int32_t length = sizes_.getInt(row);
     const int32_t position = positions->getInt(row);
-    if (length > 0 && !chargeLegacy(length)) {
-      memos_.clear();
-      return false;
-    }
     if (wantsMemo(length, rows_)) {
       auto memo = std::make_unique<c4_ColumnData>(columnHome());
       if (memo->useLocation(position, length))

@@ -63,10 +63,10 @@ void c4_FormatX::insertValues(int row, const c4_ByteBuf& bytes, int count) {
 }
 
 void c4_FormatX::insertBatch(int row, const c4_ValueBatch& batch) {
-  // A run of many zero rows comes only from a column that stores nothing
-  // for them (width 0). An empty long or double column, created at 64 bits,
-  // takes such a run at width 0 as well: the copy keeps the source's stored
-  // form, and a few bytes of a datafile cannot make it fill rows x 8 bytes.
+  // An empty long or double column, created at 64 bits, takes a batch of
+  // one run of many zero rows at width 0: it reads the same, and a few
+  // bytes of a datafile (a column of width 0 claiming millions of rows)
+  // cannot make it fill rows x 8 bytes.
   if (column_.rowCount() == 0 && batch.runCount() == 1 && batch.count(0) > 1 &&
       batch.value(0).isAllZero()) {
     column_.selectWidth(0);
@@ -92,14 +92,14 @@ void c4_FormatX::removeValues(int row, int count) {
 int c4_FormatX::fetchRun(int row, int count, c4_ByteBuf& buf) {
   fetchValue(row, buf, true);
   if (column_.currentWidth() == 0) return count;
-  uint8_t first[8];
-  int length = 0;
-  std::memcpy(first, column_.getItem(row, length), sizeof first);
+  // buf holds its own copy of the item (at most 8 bytes).
   const int limit = std::min(count, column_.rowCount() - row);
   int run = 1;
+  int length = 0;
   while (run < limit) {
     const uint8_t* next = column_.getItem(row + run, length);
-    if (std::memcmp(next, first, size_t(length)) != 0) break;
+    if (length != buf.size() || std::memcmp(next, buf.data(), size_t(length)) != 0)
+      break;
     ++run;
   }
   return run;
