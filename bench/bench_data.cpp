@@ -15,7 +15,8 @@ constexpr uint64_t kLookupSeed = 0x0D0E5EED0002ULL;
 constexpr uint64_t kChangeSeed = 0x0D0E5EED0003ULL;
 constexpr uint64_t kBigSeed = 0x0D0E5EED0004ULL;
 
-constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr char kLetters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 }  // namespace
 
@@ -76,8 +77,8 @@ std::vector<Change> changes(const RowData& data) {
     std::swap(order[i], order[i + random.below(rows - i)]);
     const int row = order[i];
     std::string name = random.name();
-    list.push_back(Change{row, data.row(row).id, std::move(name),
-                          random.unit() * 1000.0});
+    list.push_back(
+        Change{row, data.row(row).id, std::move(name), random.unit() * 1000.0});
   }
   return list;
 }

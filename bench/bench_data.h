@@ -22,7 +22,9 @@ class Random {
   explicit Random(uint64_t seed) : state_(seed) {}
   uint64_t next();
   // Uniform in [0, bound); bound > 0.
-  uint32_t below(uint32_t bound) { return static_cast<uint32_t>(next() % bound); }
+  uint32_t below(uint32_t bound) {
+    return static_cast<uint32_t>(next() % bound);
+  }
   // Uniform in [0, 1).
   double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
   // 8 to 24 random letters of both cases.
@@ -46,8 +48,9 @@ class RowData {
 
   int size() const { return static_cast<int>(ids_.size()); }
   Row row(int i) const {
-    return Row{ids_[i], std::string_view(names_.data() + nameStarts_[i],
-                                         nameStarts_[i + 1] - nameStarts_[i] - 1),
+    return Row{ids_[i],
+               std::string_view(names_.data() + nameStarts_[i],
+                                nameStarts_[i + 1] - nameStarts_[i] - 1),
                scores_[i]};
   }
 

@@ -25,11 +25,13 @@ constexpr int kReadWrite = 1;
 
 class DorvaneContender : public Contender {
  public:
-  bool load(const std::string& path, const RowData& rows, Outcome& out) override {
+  bool load(const std::string& path, const RowData& rows,
+            Outcome& out) override {
     return fill(path, rows, false, out);
   }
 
-  bool bigLoad(const std::string& path, const RowData& rows, Outcome& out) override {
+  bool bigLoad(const std::string& path, const RowData& rows,
+               Outcome& out) override {
     return fill(path, rows, true, out);
   }
 
@@ -41,7 +43,8 @@ class DorvaneContender : public Contender {
     long long idSum = 0, lengthSum = 0;
     for (int i = 0; i < rows; ++i) {
       idSum += t.cell(i, id_).asInt();
-      lengthSum += static_cast<long long>(std::strlen(t.cell(i, name_).asText()));
+      lengthSum +=
+          static_cast<long long>(std::strlen(t.cell(i, name_).asText()));
     }
     out.check = scanCheck(idSum, lengthSum);
     return true;
@@ -72,7 +75,8 @@ class DorvaneContender : public Contender {
       const int row = t.search(key);
       if (row < rows && t.cell(row, id_).asInt() == id) {
         ++found;
-        lengthSum += static_cast<long long>(std::strlen(t.cell(row, name_).asText()));
+        lengthSum +=
+            static_cast<long long>(std::strlen(t.cell(row, name_).asText()));
       }
     }
     out.check = lookupCheck(found, lengthSum);
@@ -103,16 +107,18 @@ class DorvaneContender : public Contender {
   }
 
   std::string describe(const std::string&) override {
-    return "our engine: c4_StorageRoot on a file, mode 1 to write (one commit, synced), "
+    return "our engine: c4_StorageRoot on a file, mode 1 to write (one commit, "
+           "synced), "
            "mode 0 to read";
   }
 
  private:
   // The table, and a bytes column when big, committed once.
-  bool fill(const std::string& path, const RowData& rows, bool big, Outcome& out) {
+  bool fill(const std::string& path, const RowData& rows, bool big,
+            Outcome& out) {
     c4_StorageRoot db(path.c_str(), kReadWrite);
-    c4_ViewHandle t =
-        db.getAs(big ? "t[id:I,name:S,score:D,blob:B]" : "t[id:I,name:S,score:D]");
+    c4_ViewHandle t = db.getAs(big ? "t[id:I,name:S,score:D,blob:B]"
+                                   : "t[id:I,name:S,score:D]");
     c4_RowValue value;
     for (int i = 0; i < rows.size(); ++i) {
       const Row row = rows.row(i);
@@ -122,7 +128,8 @@ class DorvaneContender : public Contender {
       std::string cell;
       if (big) {
         cell = bigCell(i, kBigCellSize);
-        value.cell(blob_).setBytes(c4_ByteBuf(cell.data(), static_cast<int>(cell.size())));
+        value.cell(blob_).setBytes(
+            c4_ByteBuf(cell.data(), static_cast<int>(cell.size())));
       }
       t.append(value);
     }

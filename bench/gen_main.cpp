@@ -22,7 +22,8 @@ using bench::RowData;
 // A file written line by line; reports failure once at close.
 class TextFile {
  public:
-  explicit TextFile(const std::string& path) : path_(path), out_(std::fopen(path.c_str(), "w")) {}
+  explicit TextFile(const std::string& path)
+      : path_(path), out_(std::fopen(path.c_str(), "w")) {}
   ~TextFile() {
     if (out_) std::fclose(out_);
   }
@@ -30,7 +31,8 @@ class TextFile {
   bool close() {
     const bool ok = out_ && !std::ferror(out_) && std::fclose(out_) == 0;
     out_ = nullptr;
-    if (!ok) std::fprintf(stderr, "bench_gen: cannot write %s\n", path_.c_str());
+    if (!ok)
+      std::fprintf(stderr, "bench_gen: cannot write %s\n", path_.c_str());
     return ok;
   }
 
@@ -43,8 +45,8 @@ bool writeRows(const std::string& dir, const RowData& data) {
   TextFile file(dir + "/rows.tsv");
   for (int i = 0; file.out() && i < data.size(); ++i) {
     const bench::Row row = data.row(i);
-    std::fprintf(file.out(), "%d\t%.*s\t%.17g\n", row.id, static_cast<int>(row.name.size()),
-                 row.name.data(), row.score);
+    std::fprintf(file.out(), "%d\t%.*s\t%.17g\n", row.id,
+                 static_cast<int>(row.name.size()), row.name.data(), row.score);
   }
   return file.close();
 }

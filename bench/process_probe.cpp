@@ -60,12 +60,14 @@ void ProcessProbe::stop() {
 
 std::string ProcessProbe::report(const std::string& check) const {
   const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(ended_ - began_).count();
+      std::chrono::duration_cast<std::chrono::microseconds>(ended_ - began_)
+          .count();
   char line[160];
   std::snprintf(line, sizeof line,
                 "result us=%lld cpu=%lld rss0=%ld hwm=%ld wchar=%lld check=",
-                static_cast<long long>(micros), static_cast<long long>(cpuNs_ / 1000),
-                rssStartKb_, peakKb_, static_cast<long long>(written_));
+                static_cast<long long>(micros),
+                static_cast<long long>(cpuNs_ / 1000), rssStartKb_, peakKb_,
+                static_cast<long long>(written_));
   return line + check;
 }
 

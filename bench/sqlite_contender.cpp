@@ -30,7 +30,8 @@ class Database {
   }
   bool exec(const char* sql, Outcome& out) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+      return true;
     out.fail(std::string(sql) + ": " + (message ? message : "error"));
     sqlite3_free(message);
     return false;
@@ -48,7 +49,8 @@ class Statement {
  public:
   ~Statement() { sqlite3_finalize(stmt_); }
   bool prepare(Database& db, const char* sql, Outcome& out) {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) == SQLITE_OK) return true;
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) == SQLITE_OK)
+      return true;
     return out.fail(std::string(sql) + ": " + db.message());
   }
   sqlite3_stmt* operator*() const { return stmt_; }
@@ -69,18 +71,20 @@ constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
 void bindRow(Statement& insert, const Row& row) {
   sqlite3_bind_int(*insert, 1, row.id);
-  sqlite3_bind_text(*insert, 2, row.name.data(), static_cast<int>(row.name.size()),
-                    SQLITE_STATIC);
+  sqlite3_bind_text(*insert, 2, row.name.data(),
+                    static_cast<int>(row.name.size()), SQLITE_STATIC);
   sqlite3_bind_double(*insert, 3, row.score);
 }
 
 class SqliteContender : public Contender {
  public:
-  bool load(const std::string& path, const RowData& rows, Outcome& out) override {
+  bool load(const std::string& path, const RowData& rows,
+            Outcome& out) override {
     return fill(path, rows, false, out);
   }
 
-  bool bigLoad(const std::string& path, const RowData& rows, Outcome& out) override {
+  bool bigLoad(const std::string& path, const RowData& rows,
+               Outcome& out) override {
     return fill(path, rows, true, out);
   }
 
@@ -105,11 +109,13 @@ class SqliteContender : public Contender {
   bool column(const std::string& path, Outcome& out) override {
     Database db;
     Statement select;
-    if (!db.open(path, kReadOnly, out) || !select.prepare(db, "SELECT score FROM t", out))
+    if (!db.open(path, kReadOnly, out) ||
+        !select.prepare(db, "SELECT score FROM t", out))
       return false;
     double sum = 0;
     int rc;
-    while ((rc = sqlite3_step(*select)) == SQLITE_ROW) sum += sqlite3_column_double(*select, 0);
+    while ((rc = sqlite3_step(*select)) == SQLITE_ROW)
+      sum += sqlite3_column_double(*select, 0);
     if (rc != SQLITE_DONE) return out.fail(db.message());
     out.check = columnCheck(sum);
     return true;
@@ -143,11 +149,12 @@ class SqliteContender : public Contender {
     Database db;
     Statement update;
     if (!db.open(path, kReadWrite, out) || !db.exec("BEGIN", out) ||
-        !update.prepare(db, "UPDATE t SET name = ?, score = ? WHERE id = ?", out))
+        !update.prepare(db, "UPDATE t SET name = ?, score = ? WHERE id = ?",
+                        out))
       return false;
     for (const Change& change : changes) {
-      sqlite3_bind_text(*update, 1, change.name.data(), static_cast<int>(change.name.size()),
-                        SQLITE_STATIC);
+      sqlite3_bind_text(*update, 1, change.name.data(),
+                        static_cast<int>(change.name.size()), SQLITE_STATIC);
       sqlite3_bind_double(*update, 2, change.score);
       sqlite3_bind_int(*update, 3, change.id);
       if (!update.run(db, out)) return false;
@@ -174,11 +181,13 @@ class SqliteContender : public Contender {
     Outcome out;
     if (!db.open(path, kCreate, out)) return "SQLite: " + out.error;
     std::string text = std::string("SQLite ") + sqlite3_libversion();
-    for (const char* pragma : {"journal_mode", "synchronous", "page_size", "cache_size",
-                               "mmap_size", "locking_mode"}) {
+    for (const char* pragma : {"journal_mode", "synchronous", "page_size",
+                               "cache_size", "mmap_size", "locking_mode"}) {
       Statement query;
       const std::string sql = std::string("PRAGMA ") + pragma;
-      if (!query.prepare(db, sql.c_str(), out) || sqlite3_step(*query) != SQLITE_ROW) continue;
+      if (!query.prepare(db, sql.c_str(), out) ||
+          sqlite3_step(*query) != SQLITE_ROW)
+        continue;
       text += std::string(" ") + pragma + "=" +
               reinterpret_cast<const char*>(sqlite3_column_text(*query, 0));
     }
@@ -187,23 +196,26 @@ class SqliteContender : public Contender {
 
  private:
   // The table, and a bytes column when big, filled in one transaction.
-  bool fill(const std::string& path, const RowData& rows, bool big, Outcome& out) {
+  bool fill(const std::string& path, const RowData& rows, bool big,
+            Outcome& out) {
     Database db;
     Statement insert;
-    const char* create = big ? "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, "
-                               "score REAL, blob BLOB)"
-                             : "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, score REAL)";
-    const char* sql = big ? "INSERT INTO t VALUES (?, ?, ?, ?)" : "INSERT INTO t VALUES (?, ?, ?)";
-    if (!db.open(path, kCreate, out) || !db.exec("BEGIN", out) || !db.exec(create, out) ||
-        !insert.prepare(db, sql, out))
+    const char* create =
+        big ? "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, "
+              "score REAL, blob BLOB)"
+            : "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, score REAL)";
+    const char* sql = big ? "INSERT INTO t VALUES (?, ?, ?, ?)"
+                          : "INSERT INTO t VALUES (?, ?, ?)";
+    if (!db.open(path, kCreate, out) || !db.exec("BEGIN", out) ||
+        !db.exec(create, out) || !insert.prepare(db, sql, out))
       return false;
     for (int i = 0; i < rows.size(); ++i) {
       bindRow(insert, rows.row(i));
       std::string cell;
       if (big) {
         cell = bigCell(i, kBigCellSize);
-        sqlite3_bind_blob(*insert, 4, cell.data(), static_cast<int>(cell.size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_blob(*insert, 4, cell.data(),
+                          static_cast<int>(cell.size()), SQLITE_STATIC);
       }
       if (!insert.run(db, out)) return false;
     }

@@ -13,10 +13,11 @@ namespace bench {
 namespace {
 
 int usage(const char* program) {
-  std::fprintf(stderr,
-               "usage: %s load|scan|column|lookup|change|open|bigload FILE ROWS\n"
-               "       %s describe SCRATCHFILE\n",
-               program, program);
+  std::fprintf(
+      stderr,
+      "usage: %s load|scan|column|lookup|change|open|bigload FILE ROWS\n"
+      "       %s describe SCRATCHFILE\n",
+      program, program);
   return 2;
 }
 
@@ -63,7 +64,8 @@ int workloadMain(int argc, char** argv, Contender& contender) {
     removeDatabaseFiles(path);
     const bool big = workload == "bigload";
     return timed([&](Outcome& out) {
-      return big ? contender.bigLoad(path, data, out) : contender.load(path, data, out);
+      return big ? contender.bigLoad(path, data, out)
+                 : contender.load(path, data, out);
     });
   }
   if (workload == "scan")
@@ -72,16 +74,19 @@ int workloadMain(int argc, char** argv, Contender& contender) {
     return timed([&](Outcome& out) { return contender.column(path, out); });
   if (workload == "lookup") {
     const std::vector<int32_t> ids = lookupIds(RowData::generate(n));
-    return timed([&](Outcome& out) { return contender.lookup(path, ids, out); });
+    return timed(
+        [&](Outcome& out) { return contender.lookup(path, ids, out); });
   }
   if (workload == "change") {
     const std::vector<Change> list = changes(RowData::generate(n));
-    return timed([&](Outcome& out) { return contender.change(path, list, out); });
+    return timed(
+        [&](Outcome& out) { return contender.change(path, list, out); });
   }
   if (workload == "open") {
     const int row = probeRow(n);
     const int32_t id = RowData::generate(row + 1).row(row).id;
-    return timed([&](Outcome& out) { return contender.open(path, row, id, out); });
+    return timed(
+        [&](Outcome& out) { return contender.open(path, row, id, out); });
   }
   return usage(argv[0]);
 }

@@ -46,7 +46,8 @@ class Contender {
   virtual ~Contender() = default;
 
   // Creates the file with all rows in one transaction. check: row count.
-  virtual bool load(const std::string& path, const RowData& rows, Outcome& out) = 0;
+  virtual bool load(const std::string& path, const RowData& rows,
+                    Outcome& out) = 0;
   // check: "<sum of id> <sum of name lengths>".
   virtual bool scan(const std::string& path, Outcome& out) = 0;
   // check: the sum of score, as "%.17g".
@@ -55,12 +56,14 @@ class Contender {
   virtual bool lookup(const std::string& path, const std::vector<int32_t>& ids,
                       Outcome& out) = 0;
   // Applies all changes in one transaction. check: changed row count.
-  virtual bool change(const std::string& path, const std::vector<Change>& changes,
-                      Outcome& out) = 0;
+  virtual bool change(const std::string& path,
+                      const std::vector<Change>& changes, Outcome& out) = 0;
   // check: the name of the row.
-  virtual bool open(const std::string& path, int row, int32_t id, Outcome& out) = 0;
+  virtual bool open(const std::string& path, int row, int32_t id,
+                    Outcome& out) = 0;
   // Like load, plus a bytes column "blob" of bigCell(i, kBigCellSize).
-  virtual bool bigLoad(const std::string& path, const RowData& rows, Outcome& out) = 0;
+  virtual bool bigLoad(const std::string& path, const RowData& rows,
+                       Outcome& out) = 0;
   // One line naming the database version and its settings, found by
   // opening a new database at path.
   virtual std::string describe(const std::string& path) = 0;

@@ -45,7 +45,8 @@ extern "C" int RuntimeAppInit(Tcl_Interp *interp) {
   // Without main.tcl the dispatch script ends in a top-level "continue",
   // which comes back as an error; that, like any error of the test, means
   // "stay a plain shell".
-  if (Tcl_EvalEx(interp, runtimeDispatchScript, -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+  if (Tcl_EvalEx(interp, runtimeDispatchScript, -1, TCL_EVAL_GLOBAL) ==
+      TCL_OK) {
     SwitchToMainScript(interp);
   }
   Tcl_SetVar(interp, "errorInfo", "", TCL_GLOBAL_ONLY);

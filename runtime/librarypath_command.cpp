@@ -16,7 +16,8 @@ void ReplaceLibraryPath(Tcl_Interp *interp, Tcl_Obj *dir) {
   Tcl_FindExecutable(Tcl_GetVar(interp, "argv0", TCL_GLOBAL_ONLY));
 }
 
-int LibrarypathCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+int LibrarypathCmd(ClientData, Tcl_Interp *interp, int objc,
+                   Tcl_Obj *const objv[]) {
   if (objc < 2) {
     Tcl_Obj *path = TclGetLibraryPath();
     if (path != nullptr) Tcl_SetObjResult(interp, path);

@@ -14,7 +14,8 @@ void RepairStandardChannels() {
 
   for (const auto &standard : kStandard) {
     if (Tcl_GetStdChannel(standard.type) != nullptr) continue;
-    Tcl_Channel channel = Tcl_OpenFileChannel(nullptr, "/dev/null", standard.mode, 0);
+    Tcl_Channel channel =
+        Tcl_OpenFileChannel(nullptr, "/dev/null", standard.mode, 0);
     if (channel != nullptr) {
       Tcl_SetChannelOption(nullptr, channel, "-encoding", "utf-8");
     }

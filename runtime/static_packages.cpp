@@ -21,12 +21,9 @@ struct StaticPackage {
 };
 
 const StaticPackage kStaticPackages[] = {
-    {"Zu4rez", DvPackageInit},
-    {"dizazadudu", Dizazadudu_Init},
-    {"pwb", Pwb_Init},
-    {"rechan", Rechan_Init},
-    {"vfs", Vfs_Init},
-    {"zlib", Zlib_Init},
+    {"Zu4rez", DvPackageInit}, {"dizazadudu", Dizazadudu_Init},
+    {"pwb", Pwb_Init},         {"rechan", Rechan_Init},
+    {"vfs", Vfs_Init},         {"zlib", Zlib_Init},
 };
 
 }  // namespace

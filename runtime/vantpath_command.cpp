@@ -28,7 +28,8 @@ const char *CurrentPath() {
   return executable != nullptr ? executable : "";
 }
 
-int VantpathCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+int VantpathCmd(ClientData, Tcl_Interp *interp, int objc,
+                Tcl_Obj *const objv[]) {
   if (objc > 2) {
     Tcl_WrongNumArgs(interp, 1, objv, "?path?");
     return TCL_ERROR;
@@ -41,10 +42,12 @@ int VantpathCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
 }  // namespace
 
 extern "C" int Dizazadudu_Init(Tcl_Interp *interp) {
-  Tcl_CreateObjCommand(interp, "::tcl::vantpath", VantpathCmd, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::tcl::vantpath", VantpathCmd, nullptr,
+                       nullptr);
   // Linking fails when this interpreter already linked the variable; the
   // existing link serves just as well.
-  if (Tcl_LinkVar(interp, "::tcl::vantpath", reinterpret_cast<char *>(&storedPath),
+  if (Tcl_LinkVar(interp, "::tcl::vantpath",
+                  reinterpret_cast<char *>(&storedPath),
                   TCL_LINK_STRING | TCL_LINK_READ_ONLY) != TCL_OK) {
     Tcl_ResetResult(interp);
   }

@@ -11,8 +11,8 @@
 #include "services/rechan_command.h"
 
 #include <cerrno>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -44,8 +44,8 @@ Tcl_Obj *Held(Tcl_Obj *obj) {
 // Evaluates the prefix with `words` appended. On success `*result` holds a
 // reference to the call's result, which the caller releases. The
 // interpreter's own result is left as it was.
-bool CallPrefix(ReflectedChannel *rc, Tcl_Obj *op, Tcl_Obj *extra1, Tcl_Obj *extra2,
-                Tcl_Obj **result) {
+bool CallPrefix(ReflectedChannel *rc, Tcl_Obj *op, Tcl_Obj *extra1,
+                Tcl_Obj *extra2, Tcl_Obj **result) {
   if (Tcl_InterpDeleted(rc->interp)) return false;
   Tcl_Obj *call = Held(Tcl_DuplicateObj(rc->command));
   Tcl_ListObjAppendElement(nullptr, call, op);
@@ -56,7 +56,8 @@ bool CallPrefix(ReflectedChannel *rc, Tcl_Obj *op, Tcl_Obj *extra1, Tcl_Obj *ext
   Tcl_Preserve(rc->interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(rc->interp, TCL_OK);
   int code = Tcl_EvalObjEx(rc->interp, call, TCL_EVAL_DIRECT | TCL_EVAL_GLOBAL);
-  if (code == TCL_OK && result != nullptr) *result = Held(Tcl_GetObjResult(rc->interp));
+  if (code == TCL_OK && result != nullptr)
+    *result = Held(Tcl_GetObjResult(rc->interp));
   Tcl_RestoreInterpState(rc->interp, saved);
   Tcl_Release(rc->interp);
   Tcl_DecrRefCount(call);
@@ -90,15 +91,18 @@ int InputProc(ClientData data, char *buffer, int toRead, int *errorCodePtr) {
   return length;
 }
 
-int OutputProc(ClientData data, const char *buffer, int toWrite, int *errorCodePtr) {
+int OutputProc(ClientData data, const char *buffer, int toWrite,
+               int *errorCodePtr) {
   auto *rc = static_cast<ReflectedChannel *>(data);
   if (!(rc->mode & TCL_WRITABLE)) return Failed(errorCodePtr);
-  Tcl_Obj *bytes = Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char *>(buffer), toWrite);
+  Tcl_Obj *bytes = Tcl_NewByteArrayObj(
+      reinterpret_cast<const unsigned char *>(buffer), toWrite);
   Tcl_Obj *result;
-  if (!CallPrefix(rc, rc->writeWord, bytes, nullptr, &result)) return Failed(errorCodePtr);
+  if (!CallPrefix(rc, rc->writeWord, bytes, nullptr, &result))
+    return Failed(errorCodePtr);
   int taken;
-  bool valid = Tcl_GetIntFromObj(nullptr, result, &taken) == TCL_OK && taken >= 0 &&
-               taken <= toWrite;
+  bool valid = Tcl_GetIntFromObj(nullptr, result, &taken) == TCL_OK &&
+               taken >= 0 && taken <= toWrite;
   Tcl_DecrRefCount(result);
   if (!valid) return Failed(errorCodePtr);
   rc->pending = rc->mode;
@@ -108,7 +112,8 @@ int OutputProc(ClientData data, const char *buffer, int toWrite, int *errorCodeP
 int SeekProc(ClientData data, long offset, int whence, int *errorCodePtr) {
   auto *rc = static_cast<ReflectedChannel *>(data);
   Tcl_Obj *result;
-  if (!CallPrefix(rc, rc->seekWord, Tcl_NewLongObj(offset), Tcl_NewIntObj(whence), &result)) {
+  if (!CallPrefix(rc, rc->seekWord, Tcl_NewLongObj(offset),
+                  Tcl_NewIntObj(whence), &result)) {
     return Failed(errorCodePtr);
   }
   int position;
@@ -143,7 +148,8 @@ int CloseProc(ClientData data, Tcl_Interp *) {
   auto *rc = static_cast<ReflectedChannel *>(data);
   CallPrefix(rc, Tcl_NewStringObj("close", -1), nullptr, nullptr, nullptr);
   if (rc->timer != nullptr) Tcl_DeleteTimerHandler(rc->timer);
-  for (Tcl_Obj *held : {rc->command, rc->seekWord, rc->readWord, rc->writeWord, rc->name}) {
+  for (Tcl_Obj *held :
+       {rc->command, rc->seekWord, rc->readWord, rc->writeWord, rc->name}) {
     Tcl_DecrRefCount(held);
   }
   delete rc;
@@ -156,16 +162,11 @@ int BlockModeProc(ClientData, int) { return 0; }
 int GetHandleProc(ClientData, int, ClientData *) { return TCL_ERROR; }
 
 Tcl_ChannelType rechanType = {
-    "rechan",
-    TCL_CHANNEL_VERSION_2,
-    CloseProc,
-    InputProc,
-    OutputProc,
+    "rechan",      TCL_CHANNEL_VERSION_2, CloseProc, InputProc, OutputProc,
     SeekProc,
     nullptr,  // set option
     nullptr,  // get option
-    WatchProc,
-    GetHandleProc,
+    WatchProc,     GetHandleProc,
     nullptr,  // close2
     BlockModeProc,
     nullptr,  // flush
@@ -193,7 +194,8 @@ int RechanCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
   rc->writeWord = Held(Tcl_NewStringObj("write", -1));
   rc->name = Held(Tcl_ObjPrintf("rechan%d", ++channelCounter));
 
-  rc->channel = Tcl_CreateChannel(&rechanType, Tcl_GetString(rc->name), rc, mode);
+  rc->channel =
+      Tcl_CreateChannel(&rechanType, Tcl_GetString(rc->name), rc, mode);
   Tcl_RegisterChannel(interp, rc->channel);
   Tcl_SetChannelOption(interp, rc->channel, "-buffering", "none");
   Tcl_SetChannelOption(interp, rc->channel, "-blocking", "0");

@@ -12,7 +12,13 @@ namespace {
 
 bool IsReadable(char type) {
   switch (type) {
-    case 'I': case 'L': case 'F': case 'D': case 'S': case 'B': case 'V':
+    case 'I':
+    case 'L':
+    case 'F':
+    case 'D':
+    case 'S':
+    case 'B':
+    case 'V':
       return true;
     default:
       return false;
@@ -21,7 +27,8 @@ bool IsReadable(char type) {
 
 }  // namespace
 
-Tcl_Obj* DvGetValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj) {
+Tcl_Obj* DvGetValue(const c4_RowCursor& row, const c4_Prop& prop,
+                    Tcl_Obj* obj) {
   if (!IsReadable(prop.typeCode())) return nullptr;
   if (obj == nullptr) obj = Tcl_NewObj();
   c4_CellRef cell(row, prop);
@@ -65,7 +72,8 @@ int DvSetValue(Tcl_Interp* interp, const c4_RowCursor& row, const c4_Prop& prop,
     }
     case 'L': {
       Tcl_WideInt value = 0;
-      if (Tcl_GetWideIntFromObj(interp, obj, &value) != TCL_OK) return TCL_ERROR;
+      if (Tcl_GetWideIntFromObj(interp, obj, &value) != TCL_OK)
+        return TCL_ERROR;
       cell.setLong(static_cast<int64_t>(value));
       return TCL_OK;
     }

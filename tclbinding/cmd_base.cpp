@@ -16,7 +16,8 @@ DvCmdBase::DvCmdBase(Tcl_Interp* interp, DvWorkspace* workspace)
 
 int DvCmdBase::fail(const char* message, int code) {
   if (error_ == TCL_OK) {
-    if (message != nullptr) Tcl_SetObjResult(interp_, Tcl_NewStringObj(message, -1));
+    if (message != nullptr)
+      Tcl_SetObjResult(interp_, Tcl_NewStringObj(message, -1));
     error_ = code;
   }
   return error_;
@@ -103,8 +104,9 @@ DvRowRef DvCmdBase::asRowRef(Tcl_Obj* obj, DvRowMode mode) {
   int count = row.view.rowCount();
   int index = row.index;
   if (!path->resolved()) {
-    fail(index < 0 && mode != DvRowMode::kExistingRow ? "view index is negative"
-                                                       : "view index is out of range");
+    fail(index < 0 && mode != DvRowMode::kExistingRow
+             ? "view index is negative"
+             : "view index is out of range");
     return row;
   }
   if (mode == DvRowMode::kExistingRow) {
@@ -137,7 +139,7 @@ const c4_Prop& DvCmdBase::asProperty(Tcl_Obj* obj, const c4_ViewHandle& view) {
 }
 
 Tcl_Obj* DvCmdBase::getValue(const c4_RowCursor& row, const c4_Prop& prop,
-                              Tcl_Obj* obj) {
+                             Tcl_Obj* obj) {
   Tcl_Obj* value = DvGetValue(row, prop, obj);
   if (value == nullptr) fail(kDvUnsupportedType);
   return value;
@@ -151,7 +153,8 @@ void DvCmdBase::setValue(const c4_RowCursor& row, const c4_Prop& prop,
 
 // The property is copied: converting the value may convert the very object
 // that holds it (the same word used as property and value).
-void DvCmdBase::setValues(const DvRowRef& row, int count, Tcl_Obj* const* objv) {
+void DvCmdBase::setValues(const DvRowRef& row, int count,
+                          Tcl_Obj* const* objv) {
   for (int i = 0; i + 1 < count && error_ == TCL_OK; i += 2) {
     c4_Prop prop = asProperty(objv[i], row.view);
     setValue(row.cursor(), prop, objv[i + 1]);

@@ -58,9 +58,11 @@ int DvTcl::CursorCmd() {
     return TCL_OK;
   }
   long long index = option == kIncr ? old + value : value;
-  if (index < INT_MIN || index > INT_MAX) return fail("view index is out of range");
+  if (index < INT_MIN || index > INT_MAX)
+    return fail("view index is out of range");
   changeIndex(cursor, static_cast<int>(index));
-  if (Tcl_ObjSetVar2(interp(), name, nullptr, cursor, TCL_LEAVE_ERR_MSG) == nullptr)
+  if (Tcl_ObjSetVar2(interp(), name, nullptr, cursor, TCL_LEAVE_ERR_MSG) ==
+      nullptr)
     return fail();
   Tcl_SetObjResult(interp(), cursor);
   return TCL_OK;

@@ -19,8 +19,8 @@ void UpdateCursorString(Tcl_Obj* obj);
 int SetCursorFromAny(Tcl_Interp* interp, Tcl_Obj* obj);
 
 Tcl_ObjType cursorType = {
-    DvCursorType::kName, FreeCursor, DupCursor, UpdateCursorString,
-    SetCursorFromAny,
+    DvCursorType::kName, FreeCursor,       DupCursor,
+    UpdateCursorString,  SetCursorFromAny,
 };
 
 DvPath* PathOf(const Tcl_Obj* obj) {
@@ -81,8 +81,9 @@ int SetCursorFromAny(Tcl_Interp* interp, Tcl_Obj* obj) {
   DvWorkspace* workspace = DvWorkspace::of(interp);
   if (workspace == nullptr) {
     if (interp != nullptr) {
-      Tcl_SetObjResult(interp,
-                       Tcl_NewStringObj("no dv:: workspace in this interpreter", -1));
+      Tcl_SetObjResult(
+          interp,
+          Tcl_NewStringObj("no dv:: workspace in this interpreter", -1));
     }
     return TCL_ERROR;
   }

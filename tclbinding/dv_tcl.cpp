@@ -49,7 +49,8 @@ int DvTcl::Dispatcher(ClientData data, Tcl_Interp* interp, int objc,
                       Tcl_Obj* const objv[]) {
   DvTcl* self = static_cast<DvTcl*>(data);
   if (self == nullptr || interp != self->interp()) {
-    Tcl_SetResult(interp, const_cast<char*>("Initialization error in dispatcher"),
+    Tcl_SetResult(interp,
+                  const_cast<char*>("Initialization error in dispatcher"),
                   TCL_STATIC);
     return TCL_ERROR;
   }
@@ -82,15 +83,24 @@ int DvTcl::usageError() {
 
 int DvTcl::execute() {
   switch (id_) {
-    case kGet: return GetCmd();
-    case kSet: return SetCmd();
-    case kCursor: return CursorCmd();
-    case kRow: return RowCmd();
-    case kView: return ViewCmd();
-    case kFile: return FileCmd();
-    case kLoop: return LoopCmd();
-    case kSelect: return SelectCmd();
-    case kChannel: return ChannelCmd();
+    case kGet:
+      return GetCmd();
+    case kSet:
+      return SetCmd();
+    case kCursor:
+      return CursorCmd();
+    case kRow:
+      return RowCmd();
+    case kView:
+      return ViewCmd();
+    case kFile:
+      return FileCmd();
+    case kLoop:
+      return LoopCmd();
+    case kSelect:
+      return SelectCmd();
+    case kChannel:
+      return ChannelCmd();
   }
   return fail("Initialization error in dispatcher");
 }

@@ -17,21 +17,30 @@
 #include <vector>
 
 #include "core/sequence.h"
-#include "persist/file_strategy.h"
+#include "persist/commit/space_map.h"
+#include "persist/io/file_strategy.h"
 #include "persist/persist.h"
-#include "persist/space_map.h"
 #include "persist/storage_root.h"
 #include "tclbinding/dv_tcl.h"
 #include "tclbinding/path_words.h"
 
 namespace {
 
-const char* const kFileOptions[] = {"open", "end", "close", "commit",
-                                    "rollback", "load", "save", "views",
-                                    "aside", "autocommit", "space", nullptr};
+const char* const kFileOptions[] = {"open",     "end",        "close", "commit",
+                                    "rollback", "load",       "save",  "views",
+                                    "aside",    "autocommit", "space", nullptr};
 enum FileOption {
-  kOpen, kEnd, kClose, kCommit, kRollback, kLoad, kSave, kViews, kAside,
-  kAutocommit, kSpace
+  kOpen,
+  kEnd,
+  kClose,
+  kCommit,
+  kRollback,
+  kLoad,
+  kSave,
+  kViews,
+  kAside,
+  kAutocommit,
+  kSpace
 };
 
 const char* const kOpenFlags[] = {"-readonly", "-extend", "-nocommit",
@@ -91,14 +100,12 @@ int DvTcl::FileCmd() {
       workspace()->closeItem(item);
       break;
     case kCommit:
-      if (!HasFile(storage))
-        return fail("cannot commit temporary dataset");
+      if (!HasFile(storage)) return fail("cannot commit temporary dataset");
       item->refreshPaths();
       if (!storage.commit(full)) return fail("I/O error during commit");
       break;
     case kRollback:
-      if (!HasFile(storage))
-        return fail("cannot rollback temporary dataset");
+      if (!HasFile(storage)) return fail("cannot rollback temporary dataset");
       item->refreshPaths();
       storage.rollback(full);
       break;
@@ -134,8 +141,9 @@ int DvTcl::fileListing() {
   for (int slot = 1; slot < workspace()->itemCount(); ++slot) {
     DvWorkspace::Item* item = workspace()->nthItem(slot);
     if (item == nullptr) continue;
-    Tcl_ListObjAppendElement(nullptr, list,
-                             Tcl_NewStringObj(item->tag().text(), item->tag().length()));
+    Tcl_ListObjAppendElement(
+        nullptr, list,
+        Tcl_NewStringObj(item->tag().text(), item->tag().length()));
     Tcl_ListObjAppendElement(nullptr, list, FromSystem(item->fileName()));
   }
   Tcl_SetObjResult(interp(), list);
@@ -165,11 +173,20 @@ int DvTcl::fileOpen(DvWorkspace::Item* item) {
   int words = objc_;
   while (words > 2 && Tcl_GetString(objv_[words - 1])[0] == '-') {
     switch (getIndex(objv_[--words], kOpenFlags)) {
-      case kReadOnly: mode = 0; break;
-      case kExtend: mode = 2; break;
-      case kNoCommit: autoCommit = false; break;
-      case kShared: shared = true; break;
-      default: return error();
+      case kReadOnly:
+        mode = 0;
+        break;
+      case kExtend:
+        mode = 2;
+        break;
+      case kNoCommit:
+        autoCommit = false;
+        break;
+      case kShared:
+        shared = true;
+        break;
+      default:
+        return error();
     }
   }
   int tagLength = 0;

@@ -22,7 +22,8 @@ const char* const kSizeFlag[] = {"-size", nullptr};
 bool IsSizeFlag(Tcl_Obj* word) {
   if (Tcl_GetString(word)[0] != '-') return false;
   int index = -1;
-  return Tcl_GetIndexFromObj(nullptr, word, kSizeFlag, "option", 0, &index) == TCL_OK;
+  return Tcl_GetIndexFromObj(nullptr, word, kSizeFlag, "option", 0, &index) ==
+         TCL_OK;
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ int DvTcl::getCells(const DvRowRef& row, int first, bool sizes) {
     Tcl_Obj* result = Tcl_GetObjResult(interp());
     bool reuse = !Tcl_IsShared(result);
     for (int i = 0; i < objc_ && reuse; ++i) reuse = objv_[i] != result;
-    Tcl_Obj* value = cell(asProperty(objv_[first], row.view), reuse ? result : nullptr);
+    Tcl_Obj* value =
+        cell(asProperty(objv_[first], row.view), reuse ? result : nullptr);
     if (value != nullptr && !reuse) Tcl_SetObjResult(interp(), value);
     return error();
   }

@@ -28,7 +28,8 @@ void AppendFields(Tcl_Obj* list, std::string& out, int depth) {
     if (i > 0) out += ',';
     int items = 0;
     Tcl_Obj** parts = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, elements[i], &items, &parts) != TCL_OK) {
+    if (Tcl_ListObjGetElements(nullptr, elements[i], &items, &parts) !=
+        TCL_OK) {
       out += Tcl_GetString(elements[i]);
       continue;
     }
@@ -47,7 +48,8 @@ std::string DvLayoutFromDescription(const char* description) {
     unsigned char ch = static_cast<unsigned char>(*p);
     if (DvIsWordChar(ch)) {
       lastWord = out.size();
-      while (*p != 0 && DvIsWordChar(static_cast<unsigned char>(*p))) out += *p++;
+      while (*p != 0 && DvIsWordChar(static_cast<unsigned char>(*p)))
+        out += *p++;
       if (EndsWithStringType(out)) out.resize(out.size() - 2);
       if (lastWord > out.size()) lastWord = out.size();
       continue;

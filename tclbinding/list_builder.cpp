@@ -11,7 +11,8 @@ DvListBuilder::DvListBuilder(int capacity)
 
 void DvListBuilder::reserve(int capacity) {
   if (capacity <= capacity_) return;
-  std::unique_ptr<Tcl_Obj*[]> bigger(new Tcl_Obj*[static_cast<size_t>(capacity)]);
+  std::unique_ptr<Tcl_Obj*[]> bigger(
+      new Tcl_Obj*[static_cast<size_t>(capacity)]);
   std::copy(objs_, objs_ + count_, bigger.get());
   heap_ = std::move(bigger);
   objs_ = heap_.get();

@@ -20,7 +20,8 @@ int DvTcl::LoopCmd() {
   Tcl_Obj* body = objv_[objc_ - 1];
   Tcl_Obj* cursor =
       objc_ == 3 ? Tcl_ObjGetVar2(interp(), name, nullptr, TCL_LEAVE_ERR_MSG)
-                 : Tcl_ObjSetVar2(interp(), name, nullptr, objv_[2], TCL_LEAVE_ERR_MSG);
+                 : Tcl_ObjSetVar2(interp(), name, nullptr, objv_[2],
+                                  TCL_LEAVE_ERR_MSG);
   if (cursor == nullptr) return fail();
   long first = objc_ > 4 ? exprLong(objv_[3]) : 0;
   long limit = objc_ > 5 ? exprLong(objv_[4]) : asView(cursor).rowCount();
@@ -48,7 +49,8 @@ int DvTcl::LoopCmd() {
       Tcl_AddObjErrorInfo(interp(), note, -1);
     }
     if (code != TCL_OK && code != TCL_CONTINUE) return fail(nullptr, code);
-    if ((step > 0 && i > LONG_MAX - step) || (step < 0 && i < LONG_MIN - step)) break;
+    if ((step > 0 && i > LONG_MAX - step) || (step < 0 && i < LONG_MIN - step))
+      break;
     i += step;
   }
   Tcl_ResetResult(interp());

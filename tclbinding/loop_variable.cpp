@@ -20,7 +20,8 @@ DvLoopVariable::DvLoopVariable(Tcl_Interp* interp, Tcl_Obj* name)
 
 DvLoopVariable::~DvLoopVariable() {
   if (traced_)
-    Tcl_UntraceVar2(interp_, Tcl_GetString(name_), nullptr, kTraceFlags, Changed, this);
+    Tcl_UntraceVar2(interp_, Tcl_GetString(name_), nullptr, kTraceFlags,
+                    Changed, this);
   hold(nullptr);
   Tcl_DecrRefCount(name_);
 }
@@ -52,9 +53,9 @@ void DvLoopVariable::trace() {
 // object is shared.
 Tcl_Obj* DvLoopVariable::unsharedValue() {
   inPlace_ = !changed_ && traced_ && held_ != nullptr;
-  Tcl_Obj* value = inPlace_
-                       ? held_
-                       : Tcl_ObjGetVar2(interp_, name_, nullptr, TCL_LEAVE_ERR_MSG);
+  Tcl_Obj* value =
+      inPlace_ ? held_
+               : Tcl_ObjGetVar2(interp_, name_, nullptr, TCL_LEAVE_ERR_MSG);
   if (value == nullptr) return nullptr;
   int others = value->refCount - (value == held_ ? 1 : 0);
   if (others <= 1) return value;
@@ -67,7 +68,8 @@ Tcl_Obj* DvLoopVariable::unsharedValue() {
 bool DvLoopVariable::store(Tcl_Obj* obj) {
   if (inPlace_) return true;
   Tcl_IncrRefCount(obj);
-  Tcl_Obj* stored = Tcl_ObjSetVar2(interp_, name_, nullptr, obj, TCL_LEAVE_ERR_MSG);
+  Tcl_Obj* stored =
+      Tcl_ObjSetVar2(interp_, name_, nullptr, obj, TCL_LEAVE_ERR_MSG);
   Tcl_DecrRefCount(obj);
   if (stored == nullptr) return false;
   if (!traced_) trace();

@@ -54,7 +54,8 @@ DvWorkspace* CreateWorkspace(Tcl_Interp* interp) {
   DvPropertyType::registerType();
   DvCursorType::registerType();
   DvWorkspace* workspace = new DvWorkspace(interp);
-  Tcl_SetAssocData(interp, DvWorkspace::kAssocKey, WorkspaceAssocDeleted, workspace);
+  Tcl_SetAssocData(interp, DvWorkspace::kAssocKey, WorkspaceAssocDeleted,
+                   workspace);
   Tcl_CreateExitHandler(WorkspaceExit, workspace);
   return workspace;
 }
@@ -69,8 +70,9 @@ extern "C" int DvPackageInit(Tcl_Interp* interp) {
     for (int id = 0; id < DvTcl::kCommandCount; ++id) {
       std::unique_ptr<DvTcl> command(new DvTcl(workspace, interp, id));
       std::string name = std::string("dv::") + DvTcl::commandWord(id);
-      command->setToken(Tcl_CreateObjCommand(interp, name.c_str(), DvTcl::Dispatcher,
-                                             command.get(), DvTcl::CommandDeleted));
+      command->setToken(Tcl_CreateObjCommand(interp, name.c_str(),
+                                             DvTcl::Dispatcher, command.get(),
+                                             DvTcl::CommandDeleted));
       workspace->addCommand(std::move(command));
     }
   }

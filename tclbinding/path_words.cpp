@@ -48,6 +48,7 @@ c4_Str DvTagWord(const char* text, int length) {
 
 int DvTagLength(const char* text, int length) {
   int end = 0;
-  while (end < length && DvIsWordChar(static_cast<unsigned char>(text[end]))) ++end;
+  while (end < length && DvIsWordChar(static_cast<unsigned char>(text[end])))
+    ++end;
   return end;
 }

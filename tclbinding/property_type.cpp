@@ -70,7 +70,8 @@ Resolved* Resolve(Tcl_Obj* obj, const c4_ViewHandle& view) {
 
 void DvPropertyType::registerType() { Tcl_RegisterObjType(&propertyType); }
 
-const c4_Prop& DvPropertyType::asProperty(Tcl_Obj* obj, const c4_ViewHandle& view) {
+const c4_Prop& DvPropertyType::asProperty(Tcl_Obj* obj,
+                                          const c4_ViewHandle& view) {
   if (obj->typePtr == &propertyType && KeyOf(obj) == view.sequence() &&
       StillValid(*ResolvedOf(obj), view))
     return ResolvedOf(obj)->prop;

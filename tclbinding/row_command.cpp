@@ -22,8 +22,8 @@
 
 namespace {
 
-const char* const kRowOptions[] = {"create", "append", "delete", "insert",
-                                   "replace", nullptr};
+const char* const kRowOptions[] = {"create", "append",  "delete",
+                                   "insert", "replace", nullptr};
 enum RowOption { kCreate, kAppend, kDelete, kInsert, kReplace };
 
 }  // namespace
@@ -33,11 +33,16 @@ int DvTcl::RowCmd() {
   if (error() != TCL_OK) return error();
   if (option != kCreate && objc_ < 3) return usageError();
   switch (option) {
-    case kCreate: return rowCreate();
-    case kAppend: return rowAppend();
-    case kDelete: return rowDelete();
-    case kInsert: return rowInsert();
-    default: return rowReplace();
+    case kCreate:
+      return rowCreate();
+    case kAppend:
+      return rowAppend();
+    case kDelete:
+      return rowDelete();
+    case kInsert:
+      return rowInsert();
+    default:
+      return rowReplace();
   }
 }
 
@@ -99,7 +104,8 @@ int DvTcl::rowInsert() {
   int count = objc_ > 3 ? getInt(objv_[3]) : 1;
   if (error() != TCL_OK) return error();
   if (count > 0) {
-    if (count > INT_MAX - row.view.rowCount()) return fail("view index is too large");
+    if (count > INT_MAX - row.view.rowCount())
+      return fail("view index is too large");
     row.view.insertAt(row.index, c4_RowValue(), count);
     workspace()->invalidateBelow(*path.get());
     if (objc_ > 4) {

@@ -26,11 +26,19 @@
 
 namespace {
 
-const char* const kViewOptions[] = {"layout", "delete", "size", "properties",
+const char* const kViewOptions[] = {"layout", "delete",   "size", "properties",
                                     "locate", "restrict", "open", "new",
-                                    "info", nullptr};
+                                    "info",   nullptr};
 enum ViewOption {
-  kLayout, kDelete, kSize, kProperties, kLocate, kRestrict, kOpen, kNew, kInfo
+  kLayout,
+  kDelete,
+  kSize,
+  kProperties,
+  kLocate,
+  kRestrict,
+  kOpen,
+  kNew,
+  kInfo
 };
 
 // A property as the properties option lists it: strings without a type.
@@ -57,16 +65,23 @@ int DvTcl::ViewCmd() {
       DvWordReader reader(text, length);
       DvWorkspace::Item* item = workspace()->findItem(reader.next());
       if (item == nullptr) return fail("no storage with this name");
-      if (option == kLayout && objc_ == 3) return viewLayout(item, reader.next());
+      if (option == kLayout && objc_ == 3)
+        return viewLayout(item, reader.next());
       return viewDefine(item, option == kDelete);
     }
-    case kSize: return viewSize();
+    case kSize:
+      return viewSize();
     case kProperties:
-    case kInfo: return viewProperties();
-    case kLocate: return viewLocate();
-    case kRestrict: return fail("dv::view restrict is not implemented");
-    case kOpen: return fail("dv::view open is not implemented");
-    default: return fail("dv::view new is not implemented");
+    case kInfo:
+      return viewProperties();
+    case kLocate:
+      return viewLocate();
+    case kRestrict:
+      return fail("dv::view restrict is not implemented");
+    case kOpen:
+      return fail("dv::view open is not implemented");
+    default:
+      return fail("dv::view new is not implemented");
   }
 }
 
@@ -78,11 +93,13 @@ int DvTcl::viewLayout(DvWorkspace::Item* item, const c4_Str& name) {
       c4_FieldDef::parseRoot(item->storage().description().text());
   for (int i = 0; i < root->childCount(); ++i) {
     const c4_FieldDef* field = root->child(i);
-    if (!field->isSubview() || field->fieldName().compareNoCase(name.text()) != 0)
+    if (!field->isSubview() ||
+        field->fieldName().compareNoCase(name.text()) != 0)
       continue;
     std::string layout = DvLayoutFromDescription(field->childrenText().text());
-    Tcl_SetObjResult(interp(),
-                     Tcl_NewStringObj(layout.data(), static_cast<int>(layout.size())));
+    Tcl_SetObjResult(
+        interp(),
+        Tcl_NewStringObj(layout.data(), static_cast<int>(layout.size())));
     return TCL_OK;
   }
   return fail("no view with this name");
@@ -100,7 +117,8 @@ int DvTcl::viewDefine(DvWorkspace::Item* item, bool drop) {
   c4_StorageRoot& storage = item->storage();
   std::string description = name.text();
   if (drop) {
-    if (storage.findProperty(name.text()) < 0) return fail("no view with this name");
+    if (storage.findProperty(name.text()) < 0)
+      return fail("no view with this name");
   } else {
     DvAppendLayoutFields(objv_[3], description);
   }

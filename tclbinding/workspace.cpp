@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "core/row_value.h"
+#include "persist/io/strategy.h"
 #include "persist/storage_root.h"
-#include "persist/strategy.h"
 #include "tclbinding/cursor_type.h"
 #include "tclbinding/dv_path.h"
 #include "tclbinding/dv_tcl.h"
@@ -43,7 +43,8 @@ DvWorkspace::~DvWorkspace() {
 
 DvWorkspace* DvWorkspace::of(Tcl_Interp* interp) {
   if (interp == nullptr) return nullptr;
-  return static_cast<DvWorkspace*>(Tcl_GetAssocData(interp, kAssocKey, nullptr));
+  return static_cast<DvWorkspace*>(
+      Tcl_GetAssocData(interp, kAssocKey, nullptr));
 }
 
 void DvWorkspace::addCommand(std::unique_ptr<DvTcl> command) {
@@ -92,8 +93,8 @@ DvWorkspace::Item* DvWorkspace::addItem(const c4_Str& tag,
     if (storage->strategy() == nullptr || !storage->strategy()->isValid())
       return nullptr;
   }
-  Item* item = new Item(this, static_cast<int>(slot), tag, fileName,
-                        std::move(storage));
+  Item* item =
+      new Item(this, static_cast<int>(slot), tag, fileName, std::move(storage));
   if (slot == items_.size()) {
     items_.push_back(item);
   } else {
@@ -149,7 +150,8 @@ DvPath* DvWorkspace::getPath(const char* text, int length, int* used) {
 DvPath* DvWorkspace::cachedPath(Item& item, const char* text, int length,
                                 int* used) {
   int digits = length;
-  while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+  while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+    --digits;
   int separator = digits - 1;
   if (digits < length && separator >= 1 &&
       !DvIsWordChar(static_cast<unsigned char>(text[separator])) &&

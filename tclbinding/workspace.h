@@ -125,8 +125,8 @@ class DvWorkspace {
 // One open storage.
 class DvWorkspace::Item {
  public:
-  Item(DvWorkspace* owner, int slot, const c4_Str& tag,
-       const c4_Str& fileName, std::unique_ptr<c4_StorageRoot> storage);
+  Item(DvWorkspace* owner, int slot, const c4_Str& tag, const c4_Str& fileName,
+       std::unique_ptr<c4_StorageRoot> storage);
   // Detaches the remaining paths and destroys the storage.
   ~Item();
   Item(const Item&) = delete;

@@ -3,18 +3,17 @@
 //
 // The path list is intrusive (each DvPath carries its links), so adding
 // and removing a path cost O(1). Beside it, a cache maps an interpreter and
-// the lower-case text of a resolved path to one such path, so that converting a view text
-// that was seen before costs one hash lookup and no parse. Stale entries
-// are dropped when a lookup meets them; a path leaving the list takes its
-// entry with it.
-
-#include "tclbinding/workspace.h"
+// the lower-case text of a resolved path to one such path, so that converting a
+// view text that was seen before costs one hash lookup and no parse. Stale
+// entries are dropped when a lookup meets them; a path leaving the list takes
+// its entry with it.
 
 #include <cstring>
 
 #include "persist/storage_root.h"
 #include "tclbinding/dv_path.h"
 #include "tclbinding/shared_state.h"
+#include "tclbinding/workspace.h"
 
 DvWorkspace::Item::Item(DvWorkspace* owner, int slot, const c4_Str& tag,
                         const c4_Str& fileName,
@@ -60,8 +59,8 @@ void DvWorkspace::Item::addPath(DvPath* path) {
   paths_ = path;
   if (slot_ == 0) path->tempSlot_ = owner_->claimTempSlot(path->text());
   if (!path->resolved() || path->text().isEmpty()) return;
-  DvPath*& entry =
-      cache_[cacheKey(path->interp(), path->text().text(), path->text().length())];
+  DvPath*& entry = cache_[cacheKey(path->interp(), path->text().text(),
+                                   path->text().length())];
   if (entry == nullptr || entry->isStale()) entry = path;
   keepRecent(path);
 }

@@ -22,7 +22,7 @@ class c4_ByteBuf {
  public:
   static constexpr int kInlineSize = 16;
 
-  c4_ByteBuf();                                // empty: size 0, no data
+  c4_ByteBuf();  // empty: size 0, no data
   // Borrows (a null address or negative size gives an empty range); with
   // copy set, holds a copy instead.
   c4_ByteBuf(const void* data, int size);

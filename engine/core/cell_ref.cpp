@@ -131,8 +131,7 @@ int c4_CellRef::size() const {
 }
 
 bool c4_CellRef::read(c4_ByteBuf& buffer) const {
-  return cursor_.sequence->readCell(cursor_.index, propId(),
-                                    buffer);
+  return cursor_.sequence->readCell(cursor_.index, propId(), buffer);
 }
 
 void c4_CellRef::write(const c4_ByteBuf& bytes) {
@@ -191,7 +190,8 @@ const char* c4_CellRef::asText() const {
   const char* text = static_cast<const char*>(h->getItem(row, n));
   if (n <= 0) return "";
   // A stored text ends in its NUL; look for an earlier one only otherwise.
-  if (text[n - 1] == 0 || std::memchr(text, 0, static_cast<size_t>(n)) != nullptr)
+  if (text[n - 1] == 0 ||
+      std::memchr(text, 0, static_cast<size_t>(n)) != nullptr)
     return text;
   // Stored without a NUL (a value from a damaged datafile, or bytes
   // written as text): hand out a terminated copy.
@@ -266,8 +266,8 @@ bool c4_CellRef::modify(const c4_ByteBuf& bytes, int offset, int diff) {
   c4_ColumnData* memo = h->memoColumn(row, true);
   if (memo != nullptr) {
     const int64_t stored = memo->columnSize();
-    const Reshape r = planReshape(offset, n, diff,
-                                  memoValueSize(*h, row, *memo), stored);
+    const Reshape r =
+        planReshape(offset, n, diff, memoValueSize(*h, row, *memo), stored);
     if (stored + r.count > c4_ColumnData::kMaxSize) return false;
     if (!reshapeColumn(*memo, r)) return false;
     return n == 0 || memo->writeRange(offset, given);

@@ -50,8 +50,8 @@ void roundTrip(const c4_Prop& prop, const std::vector<T>& values, Set set,
     c4_CellRef cell = view.cell(static_cast<int>(k), prop);
     set(cell, values[k]);
     for (size_t j = 0; j <= k; ++j)
-      EXPECT_TRUE(sameValue(get(view.cell(static_cast<int>(j), prop)),
-                            values[j]))
+      EXPECT_TRUE(
+          sameValue(get(view.cell(static_cast<int>(j), prop)), values[j]))
           << prop.typeCode() << " row " << j << " after writing row " << k;
   }
   // The row after the written ones still holds the default.
@@ -67,22 +67,20 @@ void roundTrip(const c4_Prop& prop, const std::vector<T>& values, Set set,
     appended.append(row);
   }
   for (size_t k = 0; k < values.size(); ++k)
-    EXPECT_TRUE(sameValue(get(appended.cell(static_cast<int>(k), prop)),
-                          values[k]))
+    EXPECT_TRUE(
+        sameValue(get(appended.cell(static_cast<int>(k), prop)), values[k]))
         << prop.typeCode() << " appended row " << k;
 }
 
 std::string textOf(const c4_CellRef& cell) { return cell.asText(); }
-std::string bytesAt(const c4_CellRef& cell) {
-  return stringOf(cell.asBytes());
-}
+std::string bytesAt(const c4_CellRef& cell) { return stringOf(cell.asBytes()); }
 
 }  // namespace
 
 TEST(CellRef, IntegersRoundTripAtEveryWidth) {
   roundTrip<int32_t>(
-      intProp, {0, 1, 3, 15, -1, 127, -128, 32767, -32768, INT32_MAX,
-                INT32_MIN, 65536},
+      intProp,
+      {0, 1, 3, 15, -1, 127, -128, 32767, -32768, INT32_MAX, INT32_MIN, 65536},
       [](c4_CellRef& c, int32_t v) { c.setInt(v); },
       [](const c4_CellRef& c) { return c.asInt(); });
   roundTrip<int64_t>(
@@ -125,8 +123,7 @@ TEST(CellRef, TextsAndBytesRoundTrip) {
       textOf);
   std::string withNul("\0\1\2", 3);
   roundTrip<std::string>(
-      bytesProp,
-      {"", withNul, patternBytes(17, 1), patternBytes(5000, 2), "z"},
+      bytesProp, {"", withNul, patternBytes(17, 1), patternBytes(5000, 2), "z"},
       [](c4_CellRef& c, const std::string& v) { c.setBytes(bytesOf(v)); },
       bytesAt);
 }
@@ -331,10 +328,10 @@ struct ModifyCase {
 
 const ModifyCase kModifyCases[] = {
     {8, "WXYZ", 0},  // a 10-byte value becomes 12 bytes
-    {0, "ab", 0},    {2, "abc", 5},  {2, "abc", 2},   {2, "abc", -4},
-    {2, "", -3},     {5, "", -100},  {12, "ab", 0},   {10, "abc", 0},
-    {0, "", 0},      {4, "ab", 3},   {9, "abc", -2},  {4090, "seam", 0},
-    {4094, "across", 7},             {4000, "", -200},
+    {0, "ab", 0},        {2, "abc", 5},    {2, "abc", 2},  {2, "abc", -4},
+    {2, "", -3},         {5, "", -100},    {12, "ab", 0},  {10, "abc", 0},
+    {0, "", 0},          {4, "ab", 3},     {9, "abc", -2}, {4090, "seam", 0},
+    {4094, "across", 7}, {4000, "", -200},
 };
 
 }  // namespace

@@ -34,8 +34,7 @@ class LoggingDependent : public TestTable {
 
  private:
   void record(const char* when, const c4_ChangeNote& note) {
-    log_.push_back(name_ + " " + when + " kind=" +
-                   std::to_string(note.kind()) +
+    log_.push_back(name_ + " " + when + " kind=" + std::to_string(note.kind()) +
                    " rows=" + std::to_string(note.origin()->rowCount()));
   }
 
@@ -88,7 +87,7 @@ TEST_F(ChangeNoteTest, ChangeTravelsDownLevelByLevel) {
   // The leaf hears about the change from the middle level's own note,
   // before the middle's sibling is told that it is done.
   const std::vector<std::string> expected = {
-      "middle before kind=3 rows=3", "leaf before kind=3 rows=0",
+      "middle before kind=3 rows=3",  "leaf before kind=3 rows=0",
       "sibling before kind=3 rows=3", "middle after kind=3 rows=2",
       "leaf after kind=3 rows=0",     "sibling after kind=3 rows=2"};
   EXPECT_EQ(log_, expected);
@@ -105,9 +104,10 @@ TEST_F(ChangeNoteTest, EveryRowChangeIsAnnounced) {
   struct Recorder : TestTable {
     std::vector<Seen> seen;
     c4_ChangeNote* beforeChange(c4_ChangeNote& n) override {
-      seen.push_back({n.kind(), n.index(), n.count(), n.propId(),
-                      std::string(reinterpret_cast<const char*>(n.bytes().data()),
-                                  static_cast<size_t>(n.bytes().size()))});
+      seen.push_back(
+          {n.kind(), n.index(), n.count(), n.propId(),
+           std::string(reinterpret_cast<const char*>(n.bytes().data()),
+                       static_cast<size_t>(n.bytes().size()))});
       return nullptr;
     }
   } recorder;

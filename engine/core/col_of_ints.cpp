@@ -10,7 +10,7 @@
 #include "core/byte_buf.h"
 #include "core/column_home.h"
 #include "core/int_width.h"
-#include "persist/strategy.h"
+#include "persist/io/strategy.h"
 
 namespace {
 
@@ -63,14 +63,17 @@ c4_ColOfInts::c4_ColOfInts(c4_ColumnHome* persist, int itemBytes)
 
 // --- Width ---
 
-int c4_ColOfInts::widthNeeded(int32_t value) { return c4_IntWidth::needed(value); }
+int c4_ColOfInts::widthNeeded(int32_t value) {
+  return c4_IntWidth::needed(value);
+}
 
 int c4_ColOfInts::inferWidth(int rows, int bytes) {
   return c4_IntWidth::infer(rows, bytes);
 }
 
 bool c4_ColOfInts::bytesFlipped() const {
-  c4_Strategy* strategy = persist() != nullptr ? persist()->strategy() : nullptr;
+  c4_Strategy* strategy =
+      persist() != nullptr ? persist()->strategy() : nullptr;
   return strategy != nullptr && strategy->bytesFlipped;
 }
 
@@ -200,7 +203,8 @@ bool c4_ColOfInts::insertItems(int index, const c4_ByteBuf& value, int count) {
   }
   alignas(8) uint8_t bytes[8];
   normalize(value, bytes);
-  const bool zero = std::all_of(bytes, bytes + 8, [](uint8_t b) { return b == 0; });
+  const bool zero =
+      std::all_of(bytes, bytes + 8, [](uint8_t b) { return b == 0; });
   shiftItems(index, count);
   if (!zero) {
     for (int i = index; i < index + count; ++i) storeValue(i, bytes);
@@ -335,7 +339,8 @@ void c4_ColOfInts::Get_32swap(int index) { getWide<uint32_t, true>(index); }
 void c4_ColOfInts::Get_64swap(int index) { getWide<uint64_t, true>(index); }
 
 bool c4_ColOfInts::Set_0b(int, const uint8_t* value) {
-  return std::all_of(value, value + itemBytes_, [](uint8_t b) { return b == 0; });
+  return std::all_of(value, value + itemBytes_,
+                     [](uint8_t b) { return b == 0; });
 }
 bool c4_ColOfInts::Set_1bit(int index, const uint8_t* value) {
   return setPacked<1>(index, value);

@@ -4,16 +4,16 @@
 
 #include "core/col_of_ints.h"
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "core/byte_buf.h"
+#include "core/byte_order.h"
 #include "core/int_width.h"
-#include "persist/byte_order.h"
 #include "testing/column_test_home.h"
 
 namespace {
@@ -56,15 +56,18 @@ struct IntColumn {
   }
   void append(int64_t value) {
     uint8_t storage[8];
-    column.insertItems(column.rowCount(), valueBytes(value, column.itemBytes(), storage), 1);
+    column.insertItems(column.rowCount(),
+                       valueBytes(value, column.itemBytes(), storage), 1);
   }
   void set(int index, int64_t value) {
     uint8_t storage[8];
-    ASSERT_TRUE(column.setItem(index, valueBytes(value, column.itemBytes(), storage)));
+    ASSERT_TRUE(
+        column.setItem(index, valueBytes(value, column.itemBytes(), storage)));
   }
   std::vector<int64_t> values() {
     std::vector<int64_t> out;
-    for (int i = 0; i < column.rowCount(); ++i) out.push_back(valueAt(column, i));
+    for (int i = 0; i < column.rowCount(); ++i)
+      out.push_back(valueAt(column, i));
     return out;
   }
   ColumnTestStrategy strategy;
@@ -75,7 +78,8 @@ struct IntColumn {
 class ColOfIntsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (c4_HostIsBigEndian()) GTEST_SKIP() << "layouts written for little-endian hosts";
+    if (c4_HostIsBigEndian())
+      GTEST_SKIP() << "layouts written for little-endian hosts";
   }
 };
 
@@ -106,12 +110,13 @@ TEST_F(ColOfIntsTest, EveryWidthInBothByteOrders) {
       {64, true, 8, {-2}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.bits << " bits"
-                                      << (c.flipped ? " reversed" : ""));
+    SCOPED_TRACE(::testing::Message()
+                 << c.bits << " bits" << (c.flipped ? " reversed" : ""));
     IntColumn col(c.itemBytes, c.flipped);
     ASSERT_TRUE(col.column.selectWidth(c.bits));
     uint8_t zero[8] = {};
-    col.column.insertItems(0, c4_ByteBuf(zero, c.itemBytes), int(c.values.size()));
+    col.column.insertItems(0, c4_ByteBuf(zero, c.itemBytes),
+                           int(c.values.size()));
     for (size_t i = 0; i < c.values.size(); ++i) col.set(int(i), c.values[i]);
     EXPECT_EQ(col.column.currentWidth(), c.bits);  // every value fitted
     EXPECT_EQ(bytesOf(col.column), c.bytes);
@@ -132,8 +137,8 @@ TEST_F(ColOfIntsTest, WidthZeroHoldsNoBytesAndReadsZero) {
 }
 
 TEST_F(ColOfIntsTest, ItemSize) {
-  const std::pair<int, int> cases[] = {{0, 0},  {1, -1}, {2, -2}, {4, -4},
-                                       {8, 1},  {16, 2}, {32, 4}, {64, 8}};
+  const std::pair<int, int> cases[] = {{0, 0}, {1, -1}, {2, -2}, {4, -4},
+                                       {8, 1}, {16, 2}, {32, 4}, {64, 8}};
   IntColumn col(4, false);
   for (const auto& c : cases) {
     col.column.selectWidth(c.first);
@@ -184,8 +189,9 @@ TEST_F(ColOfIntsTest, WideningKeepsEveryValue) {
   for (bool flipped : {false, true}) {
     for (int from = 0; from < 6; ++from) {
       for (int to = from + 1; to < 6; ++to) {
-        SCOPED_TRACE(::testing::Message() << widths[from] << " -> " << widths[to]
-                                          << (flipped ? " reversed" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << widths[from] << " -> " << widths[to]
+                     << (flipped ? " reversed" : ""));
         IntColumn col(4, flipped);
         col.column.selectWidth(widths[from]);
         std::vector<int64_t> want;
@@ -219,7 +225,8 @@ TEST_F(ColOfIntsTest, WideningWithGapInsideAnItem) {
     col.append(0);  // leave room
     want.push_back(0);
     uint8_t storage[8];
-    col.column.insertItems(3, valueBytes(5, 4, storage), 1);  // gap after byte 4
+    col.column.insertItems(3, valueBytes(5, 4, storage),
+                           1);  // gap after byte 4
     want.insert(want.begin() + 3, 5);
     ASSERT_EQ(col.column.gapOffset() % 2, 0);
     col.set(4000, big);
@@ -265,7 +272,8 @@ TEST_F(ColOfIntsTest, InsertZerosIntoTwoBitColumn) {
   ASSERT_EQ(col.column.currentWidth(), 2);
   uint8_t zero[4] = {};
   col.column.insertItems(5, c4_ByteBuf(zero, 4), 3);
-  EXPECT_EQ(col.values(), (std::vector<int64_t>{0, 1, 2, 3, 3, 0, 0, 0, 2, 1, 0, 1, 2}));
+  EXPECT_EQ(col.values(),
+            (std::vector<int64_t>{0, 1, 2, 3, 3, 0, 0, 0, 2, 1, 0, 1, 2}));
   EXPECT_EQ(col.column.columnSize(), 4);
 }
 
@@ -318,7 +326,8 @@ TEST_P(ColOfIntsRandomTest, MatchesVector) {
       case 0: {
         const int count = 1 + int(random() % (random() % 4 == 0 ? 700 : 9));
         const int64_t value = random() % 2 ? 0 : pickValue();
-        ASSERT_TRUE(col.column.insertItems(index, valueBytes(value, 4, storage), count));
+        ASSERT_TRUE(col.column.insertItems(index, valueBytes(value, 4, storage),
+                                           count));
         model.insert(model.begin() + index, count, value);
         break;
       }
@@ -338,11 +347,13 @@ TEST_P(ColOfIntsRandomTest, MatchesVector) {
     }
     ASSERT_EQ(col.column.rowCount(), int(model.size()));
     ASSERT_GE(col.column.columnSize(),
-              c4_IntWidth::packedSize(col.column.rowCount(), col.column.currentWidth()));
+              c4_IntWidth::packedSize(col.column.rowCount(),
+                                      col.column.currentWidth()));
     ASSERT_TRUE(col.column.checkLayout());
     const int itemBytes = col.column.currentWidth() / 8;
     if (itemBytes >= 2 && col.column.slackBytes() != 0) {
-      ASSERT_EQ((col.column.gapOffset() | col.column.slackBytes()) % itemBytes, 0);
+      ASSERT_EQ((col.column.gapOffset() | col.column.slackBytes()) % itemBytes,
+                0);
     }
     if (step % 25 == 0) {
       ASSERT_EQ(col.values(), model) << "step " << step;
@@ -352,7 +363,8 @@ TEST_P(ColOfIntsRandomTest, MatchesVector) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ColOfIntsWidths, ColOfIntsRandomTest,
-                         ::testing::Combine(::testing::Values(0, 1, 2, 4, 8, 16, 32),
+                         ::testing::Combine(::testing::Values(0, 1, 2, 4, 8, 16,
+                                                              32),
                                             ::testing::Bool()));
 
 TEST_F(ColOfIntsTest, SwapItemsReversesWideItemsOnly) {
@@ -386,7 +398,8 @@ TEST_F(ColOfIntsTest, RoundTripThroughDatafileImage) {
         col.column.selectWidth(widths[w]);
         std::vector<int64_t> want;
         for (int i = 0; i < rows; ++i) {
-          want.push_back(i == rows - 1 ? limits[w] : (i * 31) % (limits[w] / 2 + 1));
+          want.push_back(i == rows - 1 ? limits[w]
+                                       : (i * 31) % (limits[w] / 2 + 1));
           col.append(want.back());
         }
         ASSERT_EQ(col.column.currentWidth(), widths[w]);
@@ -414,7 +427,8 @@ TEST_F(ColOfIntsTest, RoundTripThroughDatafileImage) {
 }
 
 TEST_F(ColOfIntsTest, ReadsBigEndianDatafile) {
-  ColumnTestStrategy file({0, 0, 0, 0, 0x12, 0x34, 0xFF, 0xFE, 0x80, 0x00}, true);
+  ColumnTestStrategy file({0, 0, 0, 0, 0x12, 0x34, 0xFF, 0xFE, 0x80, 0x00},
+                          true);
   file.bytesFlipped = true;
   ColumnTestHome home(&file);
   c4_ColOfInts column(&home, 4);
@@ -426,7 +440,8 @@ TEST_F(ColOfIntsTest, ReadsBigEndianDatafile) {
   EXPECT_EQ(column.getInt(2), -32768);
   // A new value is stored in the datafile's order, in a private copy.
   column.setInt(1, 0x0102);
-  EXPECT_EQ(bytesOf(column), (std::vector<uint8_t>{0x12, 0x34, 0x01, 0x02, 0x80, 0x00}));
+  EXPECT_EQ(bytesOf(column),
+            (std::vector<uint8_t>{0x12, 0x34, 0x01, 0x02, 0x80, 0x00}));
   EXPECT_EQ(file.image()[6], 0xFF);
 }
 
@@ -438,10 +453,8 @@ TEST_F(ColOfIntsTest, DamagedSizesReadAsZero) {
     int itemBytes, rows, size;
   };
   const Case cases[] = {
-      {"3 bits per item", 4, 10, 4},
-      {"64 bits for 4-byte items", 4, 1, 8},
-      {"128 bits", 4, 1, 16},
-      {"8 bits for 8-byte items", 8, 8, 8},
+      {"3 bits per item", 4, 10, 4}, {"64 bits for 4-byte items", 4, 1, 8},
+      {"128 bits", 4, 1, 16},        {"8 bits for 8-byte items", 8, 8, 8},
       {"53 bits", 8, 3, 20},
   };
   for (const Case& c : cases) {
@@ -455,7 +468,8 @@ TEST_F(ColOfIntsTest, DamagedSizesReadAsZero) {
     EXPECT_EQ(column.currentWidth(), 0);
     for (int i = 0; i < c.rows; ++i) EXPECT_EQ(valueAt(column, i), 0);
     EXPECT_TRUE(column.setInt(1, 5));
-    for (int i = 0; i < c.rows; ++i) EXPECT_EQ(valueAt(column, i), i == 1 ? 5 : 0);
+    for (int i = 0; i < c.rows; ++i)
+      EXPECT_EQ(valueAt(column, i), i == 1 ? 5 : 0);
   }
 }
 

@@ -9,10 +9,10 @@
 
 #include "core/byte_buf.h"
 #include "core/column_home.h"
+#include "core/column_location.h"
 #include "core/column_runs.h"
-#include "persist/column_location.h"
-#include "persist/strategy.h"
-#include "persist/varint.h"
+#include "core/varint.h"
+#include "persist/io/strategy.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ void c4_ColumnData::loadSegments() {
     mapHigh_ = mapLow_ + uintptr_t(std::max(strategy->dataSize, 0));
   }
   // A range that cannot be addressed as int is not read at all.
-  const bool readable =
-      strategy != nullptr && position > 0 && int64_t(position) + size_ <= INT_MAX;
+  const bool readable = strategy != nullptr && position > 0 &&
+                        int64_t(position) + size_ <= INT_MAX;
   for (int slot = 0; slot <= lastSlot(); ++slot) {
     const int length = slotLength(slot);
     if (length == 0) continue;
@@ -256,10 +256,11 @@ void c4_ColumnData::copyPhysical(int to, int from, int length) {
   if (to < from) {
     // Downwards: front to back, so no source byte is overwritten unread.
     while (length > 0) {
-      const int n =
-          std::min({length, roomInSegment(from), roomInSegment(to)});
-      uint8_t* target = writableSegment(to >> kSegmentBits) + (to & kSegmentMask);
-      std::memmove(target, segmentAt(from >> kSegmentBits) + (from & kSegmentMask), n);
+      const int n = std::min({length, roomInSegment(from), roomInSegment(to)});
+      uint8_t* target =
+          writableSegment(to >> kSegmentBits) + (to & kSegmentMask);
+      std::memmove(target,
+                   segmentAt(from >> kSegmentBits) + (from & kSegmentMask), n);
       to += n;
       from += n;
       length -= n;
@@ -273,8 +274,10 @@ void c4_ColumnData::copyPhysical(int to, int from, int length) {
       to -= n;
       from -= n;
       length -= n;
-      uint8_t* target = writableSegment(to >> kSegmentBits) + (to & kSegmentMask);
-      std::memmove(target, segmentAt(from >> kSegmentBits) + (from & kSegmentMask), n);
+      uint8_t* target =
+          writableSegment(to >> kSegmentBits) + (to & kSegmentMask);
+      std::memmove(target,
+                   segmentAt(from >> kSegmentBits) + (from & kSegmentMask), n);
     }
   }
 }
@@ -282,7 +285,8 @@ void c4_ColumnData::copyPhysical(int to, int from, int length) {
 void c4_ColumnData::fillPhysical(int at, int length, uint8_t value) {
   while (length > 0) {
     const int n = std::min(length, roomInSegment(at));
-    std::memset(writableSegment(at >> kSegmentBits) + (at & kSegmentMask), value, n);
+    std::memset(writableSegment(at >> kSegmentBits) + (at & kSegmentMask),
+                value, n);
     at += n;
     length -= n;
   }
@@ -326,7 +330,8 @@ void c4_ColumnData::closeGap() {
 
 void c4_ColumnData::insertSegments(int slot, int n) {
   segments_.insertAt(slot, nullptr, n);
-  for (int i = 0; i < n; ++i) segments_.setAt(slot + i, new uint8_t[kSegmentSize]());
+  for (int i = 0; i < n; ++i)
+    segments_.setAt(slot + i, new uint8_t[kSegmentSize]());
 }
 
 void c4_ColumnData::removeSlots(int first, int n) {
@@ -462,8 +467,8 @@ void c4_ColumnData::saveTo(c4_Strategy& strategy, int filePosition) {
 
 bool c4_ColumnData::checkLayout() const {
   if (!isLoaded()) return slack_ == 0;
-  if (size_ < 0 || size_ > kMaxSize || gap_ < 0 || gap_ > size_ ||
-      slack_ < 0 || slack_ >= kSegmentSize) {
+  if (size_ < 0 || size_ > kMaxSize || gap_ < 0 || gap_ > size_ || slack_ < 0 ||
+      slack_ >= kSegmentSize) {
     return false;
   }
   const int physicalEnd = physicalSize();

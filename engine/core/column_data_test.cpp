@@ -4,16 +4,16 @@
 
 #include "core/column_data.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "core/byte_buf.h"
-#include "persist/varint.h"
+#include "core/varint.h"
 #include "testing/column_test_home.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "core/column_runs.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "core/column_data.h"
 #include "testing/column_test_home.h"
@@ -50,8 +50,8 @@ TEST_F(ColumnRunsTest, LimitedRunsAreNotJoined) {
     seen.insert(seen.end(), runs.runPtr(), runs.runPtr() + runs.runLength());
   }
   // Pieces end at the limit or at a segment boundary.
-  EXPECT_EQ(lengths, (std::vector<int>{3000, kSeg - 3100, 3000,
-                                       2 * kSeg - 7096, 9000 - 2 * kSeg}));
+  EXPECT_EQ(lengths, (std::vector<int>{3000, kSeg - 3100, 3000, 2 * kSeg - 7096,
+                                       9000 - 2 * kSeg}));
   EXPECT_EQ(seen, expected(100, 9000));
 }
 

@@ -8,9 +8,7 @@
 
 namespace {
 
-bool endsName(char c) {
-  return c == '\0' || c == ',' || c == '[' || c == ']';
-}
+bool endsName(char c) { return c == '\0' || c == ',' || c == '[' || c == ']'; }
 
 // A type letter folded to upper case, or 'S' when missing or when it could
 // not be printed back without changing the description.

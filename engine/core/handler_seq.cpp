@@ -9,10 +9,10 @@
 
 #include "core/handler.h"
 #include "core/prop.h"
-#include "persist/format_factory.h"
-#include "persist/format_home.h"
-#include "persist/format_v.h"
-#include "persist/varint.h"
+#include "core/varint.h"
+#include "persist/formats/format_factory.h"
+#include "persist/formats/format_home.h"
+#include "persist/formats/format_v.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ c4_HandlerSeq* c4_HandlerSeq::subviewAt(int column, int row) {
 
 const c4_FieldDef* c4_HandlerSeq::fieldForHandler(
     const c4_Handler* handler) const {
-  const int described = std::min(fieldCount(), static_cast<int>(handlers_.size()));
+  const int described =
+      std::min(fieldCount(), static_cast<int>(handlers_.size()));
   for (int i = 0; i < described; ++i) {
     if (handlers_[static_cast<size_t>(i)].get() == handler) return fieldAt(i);
   }
@@ -334,8 +335,7 @@ void c4_HandlerSeq::releaseMappings() {
   for (int c = 0; c < handlerCount(); ++c) handlerAt(c)->releaseMapping();
 }
 
-void c4_HandlerSeq::exchangeRows(int row, c4_HandlerSeq& other,
-                                 int otherRow) {
+void c4_HandlerSeq::exchangeRows(int row, c4_HandlerSeq& other, int otherRow) {
   const int columns = std::min(handlerCount(), other.handlerCount());
   for (int c = 0; c < columns; ++c) {
     c4_FormatV* mine = subviewFormat(handlerAt(c));

@@ -155,10 +155,8 @@ class c4_HandlerSeq : public c4_Sequence {
   void exchangeRows(int row, c4_HandlerSeq& other, int otherRow);
 
  private:
-  void adoptLayout(const c4_FieldDef* layout, bool dropLayout,
-                   bool buildFirst);
-  void restructure(const c4_FieldDef* layout, bool dropLayout,
-                   bool buildFirst);
+  void adoptLayout(const c4_FieldDef* layout, bool dropLayout, bool buildFirst);
+  void restructure(const c4_FieldDef* layout, bool dropLayout, bool buildFirst);
   void buildStoredSubviews();
   void matchColumns(const c4_FieldDef& layout);
   int columnFrom(int first, int propId);
@@ -170,8 +168,7 @@ class c4_HandlerSeq : public c4_Sequence {
   void detachSubviews(int column, bool full);
   void removeHandler(int column);
   void adoptSubview(c4_HandlerSeq* subview, int column);
-  static void exchangeValues(c4_Handler& a, int rowA, c4_Handler& b,
-                             int rowB);
+  static void exchangeValues(c4_Handler& a, int rowA, c4_Handler& b, int rowB);
   static void exchangeSubviewCopies(c4_Handler& a, int rowA, c4_Handler& b,
                                     int rowB);
 

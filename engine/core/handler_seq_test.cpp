@@ -14,7 +14,7 @@
 #include "core/handler.h"
 #include "core/prop.h"
 #include "core/row_cursor.h"
-#include "persist/varint.h"
+#include "core/varint.h"
 #include "testing/datafile_image.h"
 #include "testing/format_test_storage.h"
 #include "testing/test_table.h"
@@ -395,8 +395,11 @@ TEST(HandlerSeqLoadTest, DamagedRootStreamFailsAndLeavesAnEmptyRoot) {
        StructureBytes().num(0).text("v[a:I]").num(1 << 30).bytes()},
       {"locations cut short",
        StructureBytes().num(0).text("v[a:I]").num(1).num(4).bytes()},
-      {"invalid number",
-       StructureBytes().num(0).text("v[a:I]").raw({0, 0, 0, 0, 0, 0, 0}).bytes()},
+      {"invalid number", StructureBytes()
+                             .num(0)
+                             .text("v[a:I]")
+                             .raw({0, 0, 0, 0, 0, 0, 0})
+                             .bytes()},
   };
   for (const auto& c : cases) {
     FormatTestStorage storage(DatafileImage::example45());
@@ -423,7 +426,8 @@ TEST(HandlerSeqLoadTest, DamagedSubviewStreamsGiveEmptyViews) {
     std::vector<uint8_t> stream;  // v's subview column, at 45
   } cases[] = {
       {"runs past its column", StructureBytes().num(0).num(1).num(6).bytes()},
-      {"too many rows", StructureBytes().num(0).num(kTooMany).loc(6, 8).bytes()},
+      {"too many rows",
+       StructureBytes().num(0).num(kTooMany).loc(6, 8).bytes()},
       {"negative rows", StructureBytes().num(0).num(-5).loc(6, 8).bytes()},
       {"invalid number", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
   };
@@ -444,8 +448,12 @@ TEST(HandlerSeqLoadTest, LaterRowsAfterADamagedSubviewReadEmpty) {
   // v[kids[a:I]] with three rows of v: the first has a sound kids stream,
   // the second runs past the column.
   const auto kidsColumn = StructureBytes()
-                              .num(0).num(1).loc(6, 8)  // row 0: a = 5
-                              .num(0).num(1).num(6)     // row 1: cut short
+                              .num(0)
+                              .num(1)
+                              .loc(6, 8)  // row 0: a = 5
+                              .num(0)
+                              .num(1)
+                              .num(6)  // row 1: cut short
                               .bytes();
   auto image = example45With(kidsColumn);  // kids column at 45
   const int vAt = int(image.size());
@@ -558,8 +566,8 @@ TEST(HandlerSeqLoadTest, OverlappingSubviewColumnsAreReadOnce) {
   // bytes would build about n * m tables; bytes already read for one
   // subview column are not read again for another.
   const int n = 100;
-  const int m = n + 30;  // every tail at least 128 bytes
-  const int kRowOfE = 5;  // 0, 1 row, a 2-byte location of 2 bytes
+  const int m = n + 30;       // every tail at least 128 bytes
+  const int kRowOfE = 5;      // 0, 1 row, a 2-byte location of 2 bytes
   const int zeros = 1 << 10;  // positions take two bytes
   const int e = zeros + 2;
   const int sizeE = m * kRowOfE;
@@ -576,8 +584,11 @@ TEST(HandlerSeqLoadTest, OverlappingSubviewColumnsAreReadOnce) {
   ASSERT_EQ(int(image.size()), d);
   image = Concat(image, rowsOfD.bytes());
   const int tAt = int(image.size());
-  const auto tColumn =
-      StructureBytes().num(0).num(n).loc(int(rowsOfD.bytes().size()), d).bytes();
+  const auto tColumn = StructureBytes()
+                           .num(0)
+                           .num(n)
+                           .loc(int(rowsOfD.bytes().size()), d)
+                           .bytes();
   image = Concat(image, tColumn);
   FormatTestStorage storage(image);
   ASSERT_TRUE(storage.load(StructureBytes()

@@ -3,9 +3,9 @@
 
 #include "core/int_width.h"
 
-#include <climits>
-
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -42,10 +42,10 @@ TEST(IntWidthTest, WriterSizes) {
     int64_t bytes;
   };
   const Case cases[] = {
-      {3, 1, 4},   // 1,0,1 is written as 05 00 00 00
-      {1, 8, 1},   {1, 4, 6},  {1, 2, 5},  {1, 1, 3},  {2, 4, 1},
-      {4, 1, 5},   {5, 1, 1},  {5, 4, 3},  {1, 16, 2}, {3, 16, 6},
-      {1, 64, 8},  {7, 0, 0},  {0, 32, 0}, {9, 1, 2},  {100, 2, 25},
+      {3, 1, 4},  // 1,0,1 is written as 05 00 00 00
+      {1, 8, 1},  {1, 4, 6}, {1, 2, 5},  {1, 1, 3},  {2, 4, 1},
+      {4, 1, 5},  {5, 1, 1}, {5, 4, 3},  {1, 16, 2}, {3, 16, 6},
+      {1, 64, 8}, {7, 0, 0}, {0, 32, 0}, {9, 1, 2},  {100, 2, 25},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c4_IntWidth::writtenSize(c.rows, c.bits), c.bytes)
@@ -61,22 +61,22 @@ TEST(IntWidthTest, InferenceEdgeCases) {
     int rows, bytes, bits;
   };
   const Case cases[] = {
-      {3, 4, 1},            // written 1,0,1
-      {2, 6, 0},            // the table, although 8 * 6 / 2 would be 24
-      {1, 1, 8},            //
-      {1, 6, 4},            //
-      {7, 7, 8},            // beyond the table: 8 * 7 / 7
-      {10, 21, 16},         // integer division: 16.8 -> 16
-      {5, 0, 0},            // no bytes: all zero
-      {0, 0, 0},            // no rows, no bytes
-      {10, 4, -1},          // 3 bits
-      {3, 20, -1},          // 53 bits
-      {1, 16, -1},          // 128 bits: a power of two, but no width
-      {1, INT_MAX, -1},     // no overflow in 8 * bytes
-      {INT_MAX, 1, 0},      //
-      {0, 5, -1},           // bytes for no rows
-      {-1, 0, -1},          //
-      {4, -8, -1},          //
+      {3, 4, 1},         // written 1,0,1
+      {2, 6, 0},         // the table, although 8 * 6 / 2 would be 24
+      {1, 1, 8},         //
+      {1, 6, 4},         //
+      {7, 7, 8},         // beyond the table: 8 * 7 / 7
+      {10, 21, 16},      // integer division: 16.8 -> 16
+      {5, 0, 0},         // no bytes: all zero
+      {0, 0, 0},         // no rows, no bytes
+      {10, 4, -1},       // 3 bits
+      {3, 20, -1},       // 53 bits
+      {1, 16, -1},       // 128 bits: a power of two, but no width
+      {1, INT_MAX, -1},  // no overflow in 8 * bytes
+      {INT_MAX, 1, 0},   //
+      {0, 5, -1},        // bytes for no rows
+      {-1, 0, -1},       //
+      {4, -8, -1},       //
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c4_IntWidth::infer(c.rows, c.bytes), c.bits)
@@ -104,11 +104,10 @@ TEST(IntWidthTest, WidthNeeded) {
     int bits;
   };
   const Case cases[] = {
-      {0, 0},       {1, 1},       {2, 2},         {3, 2},
-      {4, 4},       {15, 4},      {16, 8},        {127, 8},
-      {128, 16},    {200, 16},    {32767, 16},    {32768, 32},
-      {40000, 32},  {-1, 8},      {-128, 8},      {-129, 16},
-      {-32768, 16}, {-32769, 32}, {INT_MAX, 32},  {INT_MIN, 32},
+      {0, 0},      {1, 1},       {2, 2},       {3, 2},        {4, 4},
+      {15, 4},     {16, 8},      {127, 8},     {128, 16},     {200, 16},
+      {32767, 16}, {32768, 32},  {40000, 32},  {-1, 8},       {-128, 8},
+      {-129, 16},  {-32768, 16}, {-32769, 32}, {INT_MAX, 32}, {INT_MIN, 32},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c4_IntWidth::needed(c.value), c.bits) << c.value;

@@ -37,7 +37,9 @@ c4_PropRegistry& c4_PropRegistry::instance() {
 }
 
 c4_PropRegistry::c4_PropRegistry(int maxIds)
-    : maxIds_(maxIds < 0 ? 0 : maxIds > kMaxIds ? kMaxIds : maxIds),
+    : maxIds_(maxIds < 0         ? 0
+              : maxIds > kMaxIds ? kMaxIds
+                                 : maxIds),
       chunks_(new std::unique_ptr<Count[]>[(maxIds_ + kChunkSize - 1) /
                                            kChunkSize]),
       slots_(0) {
@@ -60,7 +62,8 @@ int c4_PropRegistry::newSlotLocked() {
   }
   const int id = static_cast<int>(names_.size());
   if (id >= maxIds_) return kNoId;
-  std::unique_ptr<Count[]>& chunk = chunks_[static_cast<size_t>(id >> kChunkBits)];
+  std::unique_ptr<Count[]>& chunk =
+      chunks_[static_cast<size_t>(id >> kChunkBits)];
   if (!chunk) chunk.reset(new Count[kChunkSize]());
   countOf(id).store(0, std::memory_order_relaxed);
   names_.emplace_back();
@@ -110,8 +113,7 @@ void c4_PropRegistry::addUseLocked(int id, int delta) {
   int32_t next = 0;
   do {
     next = now + delta < 0 ? 0 : now + delta;  // an unbalanced release
-  } while (!count.compare_exchange_weak(now, next,
-                                        std::memory_order_relaxed));
+  } while (!count.compare_exchange_weak(now, next, std::memory_order_relaxed));
   if (now == 0 && next > 0) {
     unused_.erase(id);
   } else if (now > 0 && next == 0) {

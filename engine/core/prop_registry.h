@@ -73,7 +73,8 @@ class c4_PropRegistry {
 
   // The count of an id below slots().
   Count& countOf(int id) const {
-    return chunks_[static_cast<size_t>(id >> kChunkBits)][id & (kChunkSize - 1)];
+    return chunks_[static_cast<size_t>(id >> kChunkBits)]
+                  [id & (kChunkSize - 1)];
   }
   bool inTable(int id) const {
     return id >= 0 && id < slots_.load(std::memory_order_acquire);

@@ -114,5 +114,6 @@ TEST(RowValue, ComparesAsARow) {
   const c4_ViewHandle view = viewOfTexts(s, {"abc"});
   EXPECT_TRUE(c4_RowValue::of(s, "ABC") == view.row(0));
   EXPECT_TRUE(c4_RowValue::of(s, "abd") > view.row(0));
-  EXPECT_TRUE(c4_RowValue::of(s, static_cast<const char*>(nullptr)) < view.row(0));
+  EXPECT_TRUE(c4_RowValue::of(s, static_cast<const char*>(nullptr)) <
+              view.row(0));
 }

@@ -91,9 +91,7 @@ int c4_Sequence::compareRow(int index, const c4_RowCursor& cursor) {
   return 0;
 }
 
-bool c4_Sequence::narrowSearch(const c4_RowCursor&, int&, int&) {
-  return true;
-}
+bool c4_Sequence::narrowSearch(const c4_RowCursor&, int&, int&) { return true; }
 
 int c4_Sequence::mapRowTo(int index, const c4_Sequence* seq) {
   return seq == this ? index : -1;

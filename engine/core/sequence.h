@@ -79,7 +79,8 @@ class c4_Sequence {
   virtual bool readCell(int index, int propId, c4_ByteBuf& buffer);
   // Writes a cell, adding the column when missing; empty bytes store the
   // type's default value.
-  virtual void writeCell(int index, const c4_Prop& prop, const c4_ByteBuf& bytes);
+  virtual void writeCell(int index, const c4_Prop& prop,
+                         const c4_ByteBuf& bytes);
   // Change notification from a sequence this one depends on (see
   // change_note.h). beforeChange may return a new note of its own.
   virtual c4_ChangeNote* beforeChange(c4_ChangeNote& note);

@@ -54,7 +54,8 @@ c4_StrBlock* makeJoined(const char* a, int lengthA, const char* b,
   c4_StrBlock* block = allocBlock(lengthA + lengthB);
   char* chars = charsOf(block);
   if (lengthA > 0) std::memcpy(chars, a, static_cast<size_t>(lengthA));
-  if (lengthB > 0) std::memcpy(chars + lengthA, b, static_cast<size_t>(lengthB));
+  if (lengthB > 0)
+    std::memcpy(chars + lengthA, b, static_cast<size_t>(lengthB));
   return block;
 }
 
@@ -109,8 +110,9 @@ c4_Str& c4_Str::operator=(const c4_Str& other) {
 
 c4_Str& c4_Str::operator=(const char* text) {
   // The text may point into this block, so build the new block first.
-  c4_StrBlock* taken = text ? makeBlock(text, static_cast<int>(std::strlen(text)))
-                       : emptyBlock();
+  c4_StrBlock* taken =
+      text ? makeBlock(text, static_cast<int>(std::strlen(text)))
+           : emptyBlock();
   release(block_);
   block_ = taken;
   return *this;
@@ -201,19 +203,17 @@ c4_Str operator+(const c4_Str& a, const c4_Str& b) {
 }
 
 c4_Str operator+(const c4_Str& a, const char* b) {
-  return c4_Str(makeJoined(a.text(), a.length(), b,
-                                   static_cast<int>(std::strlen(b))));
+  return c4_Str(
+      makeJoined(a.text(), a.length(), b, static_cast<int>(std::strlen(b))));
 }
 
 c4_Str operator+(const char* a, const c4_Str& b) {
-  return c4_Str(makeJoined(a, static_cast<int>(std::strlen(a)),
-                                   b.text(), b.length()));
+  return c4_Str(
+      makeJoined(a, static_cast<int>(std::strlen(a)), b.text(), b.length()));
 }
 
 c4_Str& c4_Str::operator+=(const c4_Str& other) {
   return *this = *this + other;
 }
 
-c4_Str& c4_Str::operator+=(const char* other) {
-  return *this = *this + other;
-}
+c4_Str& c4_Str::operator+=(const char* other) { return *this = *this + other; }

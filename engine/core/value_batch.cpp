@@ -8,7 +8,8 @@ void c4_ValueBatch::add(const c4_ByteBuf& value, int count) {
   if (value.size() > 0) {
     const size_t at = bytes_.size();
     bytes_.resize(at + static_cast<size_t>(value.size()));
-    std::memcpy(bytes_.data() + at, value.data(), static_cast<size_t>(value.size()));
+    std::memcpy(bytes_.data() + at, value.data(),
+                static_cast<size_t>(value.size()));
   }
   ends_.push_back(static_cast<int64_t>(bytes_.size()));
   counts_.push_back(count);

@@ -57,8 +57,8 @@ TEST(ValueTypesTest, DefaultValues) {
   const struct {
     char type;
     int size;
-  } cases[] = {{'I', 4}, {'L', 8}, {'F', 4}, {'D', 8}, {'S', 1},
-               {'B', 0}, {'M', 0}, {'V', c4_ValueTypes::kSubviewSize},
+  } cases[] = {{'I', 4}, {'L', 8}, {'F', 4}, {'D', 8},
+               {'S', 1}, {'B', 0}, {'M', 0}, {'V', c4_ValueTypes::kSubviewSize},
                {'X', 0}};
   for (const auto& c : cases) {
     c4_ByteBuf buf;

@@ -142,8 +142,7 @@ int c4_ViewHandle::addProperty(const c4_Prop& prop) {
 
 c4_ViewHandle c4_ViewHandle::clone() const {
   c4_ViewHandle result;
-  for (int i = 0; i < propertyCount(); ++i)
-    result.addProperty(nthProperty(i));
+  for (int i = 0; i < propertyCount(); ++i) result.addProperty(nthProperty(i));
   return result;
 }
 

@@ -63,8 +63,8 @@ class ViewModelTest : public ::testing::Test {
   // --- random values ---
 
   int32_t randomInt() {
-    static const int32_t kInts[] = {0, 1, -1, 7, 100, -129, 40000,
-                                    INT32_MAX, INT32_MIN};
+    static const int32_t kInts[] = {0,    1,     -1,        7,        100,
+                                    -129, 40000, INT32_MAX, INT32_MIN};
     return random_.chance(50) ? kInts[random_.below(9)]
                               : static_cast<int32_t>(random_.bits());
   }
@@ -77,8 +77,8 @@ class ViewModelTest : public ::testing::Test {
     return text;
   }
   std::string randomBytes() {
-    const int n = random_.chance(3) ? 4097 + random_.below(5000)
-                                    : random_.below(31);
+    const int n =
+        random_.chance(3) ? 4097 + random_.below(5000) : random_.below(31);
     std::string bytes(static_cast<size_t>(n), '\0');
     for (char& c : bytes) c = static_cast<char>(random_.below(256));
     return bytes;
@@ -206,8 +206,7 @@ class ViewModelTest : public ::testing::Test {
     const int offset = random_.below(static_cast<int>(value.size()) + 4);
     const std::string bytes = randomBytes().substr(0, 20);
     const int diff = random_.below(21) - 10;
-    ASSERT_TRUE(
-        view_.cell(r, bProp).modify(bytesOf(bytes), offset, diff));
+    ASSERT_TRUE(view_.cell(r, bProp).modify(bytesOf(bytes), offset, diff));
     // The same change as string operations (see cell_ref_test.cpp).
     const int64_t n = static_cast<int64_t>(bytes.size());
     const int64_t total = static_cast<int64_t>(value.size());
@@ -219,10 +218,10 @@ class ViewModelTest : public ::testing::Test {
       return;
     }
     const int64_t tail = offset + n - std::min(d, n);
-    value = value.substr(0, static_cast<size_t>(offset)) + bytes +
-            std::string(static_cast<size_t>(std::max<int64_t>(d - n, 0)),
-                        '\0') +
-            (tail < total ? value.substr(static_cast<size_t>(tail)) : "");
+    value =
+        value.substr(0, static_cast<size_t>(offset)) + bytes +
+        std::string(static_cast<size_t>(std::max<int64_t>(d - n, 0)), '\0') +
+        (tail < total ? value.substr(static_cast<size_t>(tail)) : "");
   }
 
   // --- checks ---
@@ -235,9 +234,9 @@ class ViewModelTest : public ::testing::Test {
     const int offset = random_.below(size + 2);
     const int length = random_.below(size + 2);
     const std::string expected =
-        offset >= size ? "" : value.substr(static_cast<size_t>(offset),
-                                           length == 0 ? std::string::npos
-                                                       : length);
+        offset >= size ? ""
+                       : value.substr(static_cast<size_t>(offset),
+                                      length == 0 ? std::string::npos : length);
     EXPECT_EQ(stringOf(view_.cell(r, bProp).access(offset, length, false)),
               expected);
   }
@@ -279,8 +278,8 @@ class ViewModelTest : public ::testing::Test {
   int rows() const { return static_cast<int>(model_.size()); }
 
   Random random_{20261216};
-  c4_ViewHandle view_{new c4_HandlerSeq(c4_FieldDef::parseRoot(
-      "i:I,l:L,f:F,d:D,t:S,b:B,v[x:I]"))};
+  c4_ViewHandle view_{new c4_HandlerSeq(
+      c4_FieldDef::parseRoot("i:I,l:L,f:F,d:D,t:S,b:B,v[x:I]"))};
   Model model_;
 };
 

@@ -166,8 +166,7 @@ TEST(ViewHandle, RelocateRowsWithinOneView) {
     EXPECT_TRUE(view.relocateRows(c.from, c.count, same, c.pos));
     std::string order;
     for (const std::string& t : textsOf(view, s)) order += t;
-    EXPECT_EQ(order, c.expected)
-        << c.from << " " << c.count << " -> " << c.pos;
+    EXPECT_EQ(order, c.expected) << c.from << " " << c.count << " -> " << c.pos;
   }
   // The three-row case: the first two rows go to the end.
   c4_ViewHandle view = viewOfTexts(s, {"A", "B", "C"});
@@ -180,8 +179,8 @@ TEST(ViewHandle, RelocateRowsWithinOneView) {
 class RelocateTest : public ::testing::Test {
  protected:
   c4_ViewHandle table(const std::vector<std::string>& names) {
-    c4_ViewHandle view(new c4_HandlerSeq(c4_FieldDef::parseRoot(
-        "s:S,kids[a:I]")));
+    c4_ViewHandle view(
+        new c4_HandlerSeq(c4_FieldDef::parseRoot("s:S,kids[a:I]")));
     for (const std::string& name : names) {
       const int r = view.append(c4_RowValue::of(s, name.c_str()));
       c4_ViewHandle sub = view.cell(r, kids).asView();
@@ -211,10 +210,10 @@ TEST_F(RelocateTest, RefusesOtherLayoutsAndRangesOutside) {
   c4_ViewHandle other = viewOfTexts(s, {"p"});
   EXPECT_FALSE(source.relocateRows(0, 1, other, 0));  // other columns
   c4_ViewHandle dest = table({"p"});
-  EXPECT_FALSE(source.relocateRows(1, 2, dest, 0));   // past the end
+  EXPECT_FALSE(source.relocateRows(1, 2, dest, 0));  // past the end
   EXPECT_FALSE(source.relocateRows(-1, 1, dest, 0));
-  EXPECT_FALSE(source.relocateRows(0, 1, dest, 2));   // dest has 1 row
-  EXPECT_TRUE(source.relocateRows(0, 0, dest, 0));    // nothing to move
+  EXPECT_FALSE(source.relocateRows(0, 1, dest, 2));  // dest has 1 row
+  EXPECT_TRUE(source.relocateRows(0, 0, dest, 0));   // nothing to move
 
   TestTable* plain = new TestTable();  // not a table of handlers
   c4_ViewHandle notATable(plain);
@@ -281,10 +280,10 @@ TEST(ViewHandle, FindComparesOnlyTheKeysPropertiesIgnoringCase) {
       {c4_RowValue::of(s, "alice") + c4_RowValue::of(age, 40), 0, 2},
       {c4_RowValue::of(age, 0), 0, 3},
       {c4_RowValue::of(s, "dora"), 0, -1},
-      {c4_RowValue::of(nick, ""), 0, 0},    // missing here: the default
+      {c4_RowValue::of(nick, ""), 0, 0},  // missing here: the default
       {c4_RowValue::of(nick, "x"), 0, -1},
-      {c4_RowValue(), 1, 1},                // no properties: any row
-      {c4_RowValue::of(s, "bob"), -5, 0},   // a negative start counts as 0
+      {c4_RowValue(), 1, 1},               // no properties: any row
+      {c4_RowValue::of(s, "bob"), -5, 0},  // a negative start counts as 0
       {c4_RowValue::of(s, "bob"), 9, -1},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
@@ -302,8 +301,8 @@ TEST(ViewHandle, SearchAndLocateOnSortedRows) {
     int position;
   } cases[] = {
       {0, 0, 0, 0},  // before the first row
-      {1, 0, 1, 0}, {3, 1, 2, 1}, {4, 3, 0, 3}, {5, 3, 1, 3},
-      {9, 4, 0, 4},  // after the last row
+      {1, 0, 1, 0}, {3, 1, 2, 1}, {4, 3, 0, 3},
+      {5, 3, 1, 3}, {9, 4, 0, 4},  // after the last row
   };
   for (const auto& c : cases) {
     const c4_RowValue key = c4_RowValue::of(a, c.key);
@@ -336,9 +335,9 @@ TEST(ViewHandle, SearchUsesViewPropertiesLocateUsesKeyProperties) {
   int position = 0;
   EXPECT_EQ(view.locate(c4_RowValue::of(a, 3), &position), 3);
   EXPECT_EQ(position, 1);
-  EXPECT_EQ(view.locate(c4_RowValue::of(a, 3) + c4_RowValue::of(s, "c"),
-                        &position),
-            1);
+  EXPECT_EQ(
+      view.locate(c4_RowValue::of(a, 3) + c4_RowValue::of(s, "c"), &position),
+      1);
   EXPECT_EQ(position, 2);
 }
 
@@ -347,8 +346,9 @@ TEST(ViewHandle, CompareOrdersRowByRowThenByLength) {
     Ints left, right;
     int expected;
   } cases[] = {
-      {{1, 2}, {1, 2, 3}, -1}, {{1, 3}, {1, 2, 3}, 1}, {{1, 2}, {1, 2}, 0},
-      {{}, {}, 0},             {{}, {1}, -1},          {{2}, {1, 9}, 1},
+      {{1, 2}, {1, 2, 3}, -1}, {{1, 3}, {1, 2, 3}, 1},
+      {{1, 2}, {1, 2}, 0},     {{}, {}, 0},
+      {{}, {1}, -1},           {{2}, {1, 9}, 1},
   };
   for (const auto& c : cases) {
     const c4_ViewHandle left = viewOfInts(a, c.left);
@@ -404,21 +404,20 @@ std::vector<TypedCase> typedCases() {
         typed<int32_t>(INT32_MAX, 7)}},
       {'L',
        {typed<int64_t>(0, 2), typed<int64_t>(INT64_MIN, 0),
-        typed<int64_t>(-(int64_t{1} << 32), 1),
-        typed<int64_t>(0xffffffff, 3), typed<int64_t>(int64_t{1} << 32, 4),
-        typed<int64_t>(INT64_MAX, 5)}},
+        typed<int64_t>(-(int64_t{1} << 32), 1), typed<int64_t>(0xffffffff, 3),
+        typed<int64_t>(int64_t{1} << 32, 4), typed<int64_t>(INT64_MAX, 5)}},
       {'F',
        {typed<float>(0.0f, 2), typed<float>(-inf, 0), typed<float>(-1.5f, 1),
-        typed<float>(-0.0f, 2), typed<float>(1e-30f, 3),
-        typed<float>(3.5f, 4), typed<float>(static_cast<float>(nan), -1)}},
+        typed<float>(-0.0f, 2), typed<float>(1e-30f, 3), typed<float>(3.5f, 4),
+        typed<float>(static_cast<float>(nan), -1)}},
       {'D',
-       {typed<double>(0.0, 3), typed<double>(-inf, 0),
-        typed<double>(-1e300, 1), typed<double>(-1.5, 2),
-        typed<double>(-0.0, 3), typed<double>(5e-324, 4),
-        typed<double>(2.25, 5), typed<double>(inf, 6), typed<double>(nan, -1)}},
+       {typed<double>(0.0, 3), typed<double>(-inf, 0), typed<double>(-1e300, 1),
+        typed<double>(-1.5, 2), typed<double>(-0.0, 3),
+        typed<double>(5e-324, 4), typed<double>(2.25, 5), typed<double>(inf, 6),
+        typed<double>(nan, -1)}},
       {'S',
-       {text("", 0), text("a", 1), text("A", 1), text("ab", 2),
-        text("aB", 2), text("b", 3), text("Zebra", 4), text("zEBRA", 4),
+       {text("", 0), text("a", 1), text("A", 1), text("ab", 2), text("aB", 2),
+        text("b", 3), text("Zebra", 4), text("zEBRA", 4),
         text("\xe9t\xe9", 5)}},
   };
 }
@@ -460,9 +459,9 @@ TEST(ViewHandleTypedOrder, RowComparisonsAgreeWithTheTypeOrdering) {
             << c.type << " " << i << " vs row " << j;
       }
       // A key without the property compares as the default, values[0].
-      EXPECT_EQ(sign(view.sequence()->compareRow(static_cast<int>(i),
-                                                 c4_RowValue())),
-                expectedOrder(c.values[i], c.values[0]))
+      EXPECT_EQ(
+          sign(view.sequence()->compareRow(static_cast<int>(i), c4_RowValue())),
+          expectedOrder(c.values[i], c.values[0]))
           << c.type << " " << i << " vs absent";
     }
   }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/end_record.h"
+#include "persist/records/end_record.h"
 #include "persist/storage_root.h"
 #include "testing/persist_dump.h"
 #include "testing/robust_mapped_strategy.h"
@@ -61,8 +61,7 @@ std::vector<int> cutPoints(const RobustImageCase& c, const Bytes& image) {
   return cuts;
 }
 
-class DamagedFileSweepTest
-    : public ::testing::TestWithParam<RobustImageCase> {
+class DamagedFileSweepTest : public ::testing::TestWithParam<RobustImageCase> {
  protected:
   void SetUp() override {
     image_ = BuildRobustImage(GetParam());
@@ -133,10 +132,10 @@ TEST(DamagedFileFindingTest, HugeSubviewReloadsInBoundedTime) {
   EXPECT_TRUE(RobustOpenAndWalk(image, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Datafiles, DamagedFileSweepTest,
-                         ::testing::ValuesIn(RobustImageCases()),
-                         [](const ::testing::TestParamInfo<RobustImageCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Datafiles, DamagedFileSweepTest, ::testing::ValuesIn(RobustImageCases()),
+    [](const ::testing::TestParamInfo<RobustImageCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

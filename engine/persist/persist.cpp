@@ -9,16 +9,16 @@
 #include <string>
 
 #include "core/column_data.h"
+#include "core/column_location.h"
 #include "core/field_def.h"
 #include "core/handler_seq.h"
-#include "persist/column_location.h"
-#include "persist/end_record.h"
-#include "persist/header.h"
-#include "persist/legacy_stream.h"
-#include "persist/save_walk.h"
-#include "persist/space_map.h"
-#include "persist/strategy.h"
-#include "persist/varint.h"
+#include "core/varint.h"
+#include "persist/commit/save_walk.h"
+#include "persist/commit/space_map.h"
+#include "persist/io/strategy.h"
+#include "persist/records/end_record.h"
+#include "persist/records/header.h"
+#include "persist/records/legacy_stream.h"
 
 c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy, int mode)
     : strategy_(strategy),

@@ -11,14 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/handler_seq.h"
-#include "persist/byte_order.h"
-#include "persist/end_record.h"
-#include "persist/header.h"
+#include "persist/commit/save_walk.h"
+#include "persist/io/stream.h"
+#include "persist/io/stream_strategy.h"
 #include "persist/persist.h"
-#include "persist/save_walk.h"
-#include "persist/stream.h"
-#include "persist/stream_strategy.h"
+#include "persist/records/end_record.h"
+#include "persist/records/header.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "core/field_def.h"
 #include "core/handler_seq.h"
 #include "core/prop.h"
-#include "persist/file_strategy.h"
+#include "persist/io/file_strategy.h"
+#include "persist/io/strategy.h"
 #include "persist/persist.h"
-#include "persist/strategy.h"
 
 namespace {
 

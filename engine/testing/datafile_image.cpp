@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "persist/end_record.h"
-#include "persist/header.h"
+#include "persist/records/end_record.h"
+#include "persist/records/header.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ DatafileImage& DatafileImage::put(int pos, const std::vector<uint8_t>& bytes) {
   return *this;
 }
 
-DatafileImage& DatafileImage::header(int pos, uint32_t length,
-                                     bool bigEndian) {
+DatafileImage& DatafileImage::header(int pos, uint32_t length, bool bigEndian) {
   return put(pos, record(c4_Header::make(bigEndian, length).bytes()));
 }
 

@@ -19,7 +19,7 @@
 #ifndef DORVANE_TESTING_FAILING_STRATEGY_H_
 #define DORVANE_TESTING_FAILING_STRATEGY_H_
 
-#include "persist/file_strategy.h"
+#include "persist/io/file_strategy.h"
 
 class FailingStrategy : public c4_FileStrategy {
  public:

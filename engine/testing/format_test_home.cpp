@@ -2,10 +2,10 @@
 
 #include "testing/format_test_home.h"
 
+#include "core/column_location.h"
 #include "core/handler.h"
 #include "core/handler_seq.h"
-#include "persist/column_location.h"
-#include "persist/varint.h"
+#include "core/varint.h"
 
 namespace {
 

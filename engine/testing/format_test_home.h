@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/column_data.h"
-#include "persist/format_home.h"
-#include "persist/format_walk.h"
+#include "persist/formats/format_home.h"
+#include "persist/formats/format_walk.h"
 #include "testing/image_strategy.h"
 
 class c4_HandlerSeq;

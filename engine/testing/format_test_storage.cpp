@@ -8,7 +8,7 @@
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/value_types.h"
-#include "persist/varint.h"
+#include "core/varint.h"
 
 FormatTestStorage::FormatTestStorage(std::vector<uint8_t> image)
     : home_(new FormatTestHome(std::move(image))),

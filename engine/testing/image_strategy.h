@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "persist/strategy.h"
+#include "persist/io/strategy.h"
 
 class ImageStrategy : public c4_Strategy {
  public:

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "persist/stream.h"
+#include "persist/io/stream.h"
 
 class PersistMemoryStream : public c4_Stream {
  public:

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "persist/file_strategy.h"
+#include "persist/io/file_strategy.h"
 
 class PersistProbeStrategy : public c4_FileStrategy {
  public:

@@ -9,8 +9,8 @@
 
 ScratchFile::ScratchFile() {
   const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr ? dir : "/tmp") +
-                        "/dorvane-test-XXXXXX";
+  std::string pattern =
+      std::string(dir != nullptr ? dir : "/tmp") + "/dorvane-test-XXXXXX";
   const int fd = mkstemp(&pattern[0]);
   if (fd >= 0) close(fd);
   path_ = pattern;

@@ -12,7 +12,7 @@
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/view_handle.h"
-#include "persist/format_home.h"
+#include "persist/formats/format_home.h"
 
 // A view with one column holding the values, one row each.
 c4_ViewHandle viewOfInts(const c4_Prop& prop, const std::vector<int>& values);
@@ -34,9 +34,7 @@ std::string stringOf(const c4_ByteBuf& bytes);
 // stands in for the storage object: views compare it, nothing uses it.
 class ViewTestHome : public c4_FormatHome {
  public:
-  c4_Persist* persist() override {
-    return reinterpret_cast<c4_Persist*>(this);
-  }
+  c4_Persist* persist() override { return reinterpret_cast<c4_Persist*>(this); }
   void doAutoCommit() override {}
   int32_t fetchOldValue() override { return 0; }
   bool fetchOldLocation(c4_ColumnData&) override { return false; }

@@ -39,6 +39,5 @@ int ViewPermutedSeq::cellSize(int index, int propId) {
 }
 
 bool ViewPermutedSeq::readCell(int index, int propId, c4_ByteBuf& buffer) {
-  return source_->readCell(order_[static_cast<size_t>(index)], propId,
-                           buffer);
+  return source_->readCell(order_[static_cast<size_t>(index)], propId, buffer);
 }

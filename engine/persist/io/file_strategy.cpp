@@ -1,0 +1,215 @@
+// A datafile in a stdio file with a read-only whole-file mapping (see
+// file_strategy.h).
+
+#include "persist/io/file_strategy.h"
+
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace {
+
+void markCloseOnExec(FILE* file) {
+  const int fd = fileno(file);
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
+// A stream on a directory opens for reading but can never hold a datafile.
+bool isDirectory(FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+FILE* openFile(const char* path, const char* how) {
+  FILE* file = std::fopen(path, how);
+  if (file != nullptr && isDirectory(file)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+c4_FileStrategy::c4_FileStrategy(FILE* file)
+    : file_(file),
+      owned_(nullptr),
+      map_(nullptr),
+      mapBytes_(0),
+      knownSize_(-1),
+      settledSize_(-1) {
+  c4_FileStrategy::resetFileMapping();
+  settle();
+}
+
+c4_FileStrategy::~c4_FileStrategy() { closeOwned(); }
+
+bool c4_FileStrategy::isValid() const { return file_ != nullptr; }
+
+int c4_FileStrategy::dataRead(int pos, void* buf, int len) {
+  if (len < 0 || !seekTo(pos)) return -1;
+  return int(std::fread(buf, 1, size_t(len), file_));
+}
+
+void c4_FileStrategy::dataWrite(int pos, const void* buf, int len) {
+  if (failure != 0) return;  // no piece of a write series that failed
+  if (lostReads != 0) {
+    failure = EIO;  // what is written may hold zeros for unread bytes
+    return;
+  }
+  errno = 0;
+  if (len < 0 || !seekTo(pos)) {
+    if (failure == 0) failure = -1;
+    return;
+  }
+  if (std::fwrite(buf, 1, size_t(len), file_) != size_t(len)) {
+    writeFailed(errno);
+    return;
+  }
+  noteWritten(pos, len);
+}
+
+void c4_FileStrategy::dataCommit(int limit) {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (std::fflush(file_) != 0) {
+    writeFailed(errno);
+    return;
+  }
+  settle();
+  if (limit > 0) resetFileMapping();
+}
+
+void c4_FileStrategy::dataSync() {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (fdatasync(fileno(file_)) != 0) recordFileError();
+}
+
+void c4_FileStrategy::resetFileMapping() {
+  unmap();
+  if (file_ == nullptr) return;
+  const int size = fileSize();
+  if (size <= 0) return;
+  void* map =
+      mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fileno(file_), 0);
+  if (map == MAP_FAILED) return;
+  map_ = map;
+  mapBytes_ = size_t(size);
+  setMappedRegion(static_cast<const uint8_t*>(map), size);
+}
+
+int c4_FileStrategy::fileSize() {
+  knownSize_ = -1;
+  if (file_ == nullptr) return -1;
+  errno = 0;
+  // Seeking flushes buffered writes: a failure may be theirs.
+  if (fseeko(file_, 0, SEEK_END) != 0) {
+    writeFailed(errno);
+    return -1;
+  }
+  const off_t size = ftello(file_);
+  if (size < 0 || size > INT_MAX) {
+    failure = size < 0 ? (errno != 0 ? errno : -1) : EFBIG;
+    return -1;
+  }
+  knownSize_ = int(size);
+  return knownSize_;
+}
+
+int c4_FileStrategy::knownFileSize() {
+  return knownSize_ >= 0 ? knownSize_ : fileSize();
+}
+
+int c4_FileStrategy::strategyFlag() { return 0; }
+
+bool c4_FileStrategy::dataOpen(const char* path, int mode) {
+  closeOwned();
+  FILE* opened = openFile(path, mode > 0 ? "r+b" : "rb");
+  if (opened != nullptr) {
+    adopt(opened);
+    resetFileMapping();
+    return true;
+  }
+  if (mode > 0) {
+    opened = openFile(path, "w+b");
+    if (opened != nullptr) adopt(opened);
+  }
+  return false;
+}
+
+void c4_FileStrategy::closeOwned() {
+  unmap();
+  knownSize_ = -1;
+  settledSize_ = -1;
+  if (owned_ == nullptr) return;
+  std::fclose(owned_);
+  if (file_ == owned_) file_ = nullptr;
+  owned_ = nullptr;
+}
+
+void c4_FileStrategy::adopt(FILE* opened) {
+  markCloseOnExec(opened);
+  file_ = opened;
+  owned_ = opened;
+  settle();
+}
+
+bool c4_FileStrategy::seekTo(int pos) {
+  const int64_t where = int64_t(baseOffset) + pos;
+  if (file_ == nullptr || where < 0) return false;
+  errno = 0;
+  if (fseeko(file_, off_t(where), SEEK_SET) == 0) return true;
+  writeFailed(errno);
+  return false;
+}
+
+void c4_FileStrategy::settle() {
+  settledSize_ = file_ != nullptr ? knownFileSize() : -1;
+}
+
+void c4_FileStrategy::writeFailed(int code) {
+  failure = code != 0 ? code : -1;
+  knownSize_ = -1;
+  if (file_ == nullptr) return;
+  __fpurge(file_);
+  if (settledSize_ < 0) return;
+  const int fd = fileno(file_);
+  const off_t keep = std::max<off_t>(settledSize_, off_t(mapBytes_));
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_size <= keep) return;
+  // On a read-only descriptor nothing was appended and this fails.
+  if (ftruncate(fd, keep) != 0) return;
+}
+
+void c4_FileStrategy::recordFileError() {
+  const int code = errno;
+  failure = code != 0 ? code : -1;
+  knownSize_ = -1;
+}
+
+void c4_FileStrategy::noteWritten(int pos, int len) {
+  if (knownSize_ < 0 || len <= 0) return;
+  const int64_t end = int64_t(baseOffset) + pos + len;
+  if (end > INT_MAX) {
+    knownSize_ = -1;  // fileSize() reports such a file as an error
+  } else if (end > knownSize_) {
+    knownSize_ = int(end);
+  }
+}
+
+void c4_FileStrategy::unmap() {
+  if (map_ == nullptr) return;
+  setMappedRegion(nullptr, 0);
+  munmap(map_, mapBytes_);
+  map_ = nullptr;
+  mapBytes_ = 0;
+}

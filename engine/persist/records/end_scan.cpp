@@ -1,0 +1,135 @@
+// The backward scan that locates a datafile from its end (see end_scan.h).
+
+#include "persist/records/end_scan.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "persist/io/strategy.h"
+#include "persist/records/end_record.h"
+#include "persist/records/header.h"
+#include "persist/records/interrupted_commit.h"
+
+namespace {
+
+// The legacy scan covers this many bytes: from relative position 0, or from
+// the start of the file when the scan ran past it.
+const int64_t kLegacyWindow = 4096;
+
+}  // namespace
+
+c4_EndScan::c4_EndScan(c4_Strategy& strategy)
+    : strategy_(strategy),
+      origin_(-int64_t(strategy.baseOffset)),
+      pos_(0),
+      end_(0),
+      legacyLimit_(kLegacyWindow),
+      rootPos_(0),
+      rootLen_(-1) {}
+
+c4_EndScan::Result c4_EndScan::run(int64_t start) {
+  Result result;
+  pos_ = start;
+  end_ = start;
+  State state = kLastRecord;
+  uint8_t record[c4_EndRecord::kSize];
+  while (state != kDone) {
+    pos_ -= c4_EndRecord::kSize;
+    if (pos_ < origin_ && state != kLegacyScan) {
+      pos_ = origin_;
+      legacyLimit_ = std::min(kLegacyWindow, origin_ + kLegacyWindow);
+      state = kLegacyScan;
+    }
+    if (!readRecord(pos_, record)) return result;
+    state = step(state, record);
+    if (state == kFailed) return result;
+  }
+  result.found = true;
+  // A legacy datafile has no end records: when the scan passed its header
+  // on the way back, its end is where the scan began.
+  result.end = end_ >= pos_ + c4_Header::kSize ? end_ : start;
+  result.header = pos_;
+  result.rootPos = rootPos_;
+  result.rootLen = rootLen_;
+  result.bigEndian = c4_Header(record).bigEndian();
+  return result;
+}
+
+c4_EndScan::State c4_EndScan::step(State state, const uint8_t* record) {
+  switch (state) {
+    case kLastRecord:
+      return atLastRecord(record);
+    case kBackPointer:
+      return atBackPointer(record);
+    case kHeader:
+      return atHeader(record);
+    case kLegacyScan:
+      return atLegacyCandidate(record);
+    default:
+      return kFailed;
+  }
+}
+
+c4_EndScan::State c4_EndScan::atLastRecord(const uint8_t* bytes) {
+  const c4_EndRecord record(bytes);
+  if (record.isSkip()) {
+    if (!skipTarget(record, &pos_)) return kFailed;
+    end_ = pos_;
+    return kLastRecord;
+  }
+  if (record.isRoot()) {
+    rootPos_ = record.offset();
+    rootLen_ = record.size();
+    return kBackPointer;
+  }
+  pos_ = c4_Header::kSize;
+  return kLegacyScan;
+}
+
+// The offset of a back-pointer is its distance from the datafile's header.
+c4_EndScan::State c4_EndScan::atBackPointer(const uint8_t* bytes) {
+  const c4_EndRecord record(bytes);
+  if (!record.isSkip()) return kFailed;
+  pos_ = pos_ + c4_EndRecord::kSize - record.offset();
+  return kHeader;
+}
+
+c4_EndScan::State c4_EndScan::atHeader(const uint8_t* bytes) {
+  if (c4_Header(bytes).isDatafileHeader()) return kDone;
+  pos_ = c4_Header::kSize;
+  return kLegacyScan;
+}
+
+// Each pass moves 8 bytes forward: 16 here, less the 8 of the loop.
+c4_EndScan::State c4_EndScan::atLegacyCandidate(const uint8_t* bytes) {
+  const c4_Header header(bytes);
+  if (header.isLegacy()) {
+    rootPos_ = header.legacyRootPos();
+    rootLen_ = -1;
+    return kDone;
+  }
+  pos_ += 2 * c4_Header::kSize;
+  return pos_ > legacyLimit_ ? kFailed : kLegacyScan;
+}
+
+bool c4_EndScan::skipTarget(const c4_EndRecord& record, int64_t* target) {
+  const int64_t headerPos = pos_ - record.offset();
+  *target = headerPos;
+  if (!record.isBackPointer() || headerPos < origin_) return true;
+  uint8_t bytes[c4_Header::kSize];
+  if (!readRecord(headerPos, bytes)) return false;
+  const c4_Header header(bytes);
+  if (!header.isDatafileHeader()) return true;
+  const int64_t previous =
+      c4_InterruptedCommit(strategy_, headerPos, header, record.offset())
+          .previousEnd();
+  if (previous < 0) return false;
+  *target = headerPos + previous;
+  return true;
+}
+
+bool c4_EndScan::readRecord(int64_t pos, uint8_t* record) {
+  if (pos < INT_MIN || pos > INT_MAX) return false;
+  return strategy_.dataRead(int(pos), record, c4_EndRecord::kSize) ==
+         c4_EndRecord::kSize;
+}

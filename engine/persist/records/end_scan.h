@@ -1,0 +1,86 @@
+// c4_EndScan: finds a datafile by reading a file backwards from an end
+// position, as c4_Strategy::endOfData does.
+//
+// The scan reads 8-byte records through the strategy's dataRead and moves
+// through these states:
+//   last record   a skip record sends the scan further back (the data is
+//                 taken to end there); a root record names the structure
+//                 section; anything else starts the legacy scan;
+//   back-pointer  the record before the root record must have the shape of
+//                 a skip record; its offset leads to the header;
+//   header        a datafile header ends the scan; anything else starts the
+//                 legacy scan;
+//   legacy scan   every 8-byte step from relative position 0 up to 4088
+//                 is tested for a legacy header; when the scan ran past the
+//                 start of the file, the steps from the file's start up to
+//                 4088 bytes into the file or relative 4088, whichever
+//                 comes first (a legacy datafile is only ever found in the
+//                 first 4096 bytes of a file).
+// A tail record that is the back-pointer of an interrupted growing commit
+// is recognised (see c4_InterruptedCommit) and the scan continues from the
+// end of the generation before that commit.
+//
+// The scan always terminates: in the last-record state the position only
+// decreases, the back-pointer and header states are passed once, and the
+// legacy scan only moves forward to a fixed limit. Any short read ends it
+// with nothing found. Positions are held in 64 bits, so no offset read from
+// the file can overflow them.
+
+#ifndef DORVANE_PERSIST_RECORDS_END_SCAN_H_
+#define DORVANE_PERSIST_RECORDS_END_SCAN_H_
+
+#include <cstdint>
+
+class c4_EndRecord;
+class c4_Strategy;
+
+class c4_EndScan {
+ public:
+  // What a scan found. Positions are relative to the strategy's base
+  // offset at the time of the scan.
+  struct Result {
+    bool found = false;
+    int64_t end = -1;        // where the datafile ends
+    int64_t header = 0;      // where its header lies
+    int32_t rootPos = 0;     // position of the structure section
+    int32_t rootLen = -1;    // its length; -1 for a legacy datafile
+    bool bigEndian = false;  // the header's mark is "LJ"
+  };
+
+  explicit c4_EndScan(c4_Strategy& strategy);
+
+  // Scans backwards from the relative position start.
+  Result run(int64_t start);
+
+ private:
+  enum State {
+    kLastRecord,
+    kBackPointer,
+    kHeader,
+    kLegacyScan,
+    kDone,
+    kFailed
+  };
+
+  State step(State state, const uint8_t* record);
+  State atLastRecord(const uint8_t* record);
+  State atBackPointer(const uint8_t* record);
+  State atHeader(const uint8_t* record);
+  State atLegacyCandidate(const uint8_t* record);
+  // Where the data before the skip record at pos_ ends: offset bytes
+  // before the record, or, when the record is the back-pointer of an
+  // interrupted commit, after the generation before that commit. False on
+  // a read error.
+  bool skipTarget(const c4_EndRecord& record, int64_t* target);
+  bool readRecord(int64_t pos, uint8_t* record);
+
+  c4_Strategy& strategy_;
+  int64_t origin_;       // relative position of the file's first byte
+  int64_t pos_;          // position of the record being examined
+  int64_t end_;          // the datafile's end as far as the scan knows
+  int64_t legacyLimit_;  // the legacy scan's last start position + 8
+  int32_t rootPos_;
+  int32_t rootLen_;
+};
+
+#endif  // DORVANE_PERSIST_RECORDS_END_SCAN_H_

@@ -1,0 +1,277 @@
+// Reading fuzz bytes as a fenced script of dv:: commands (see
+// tcl_fuzz_script.h).
+
+#include "tclbinding/fuzz/tcl_fuzz_script.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kDvWords[] = {"get",  "set",  "cursor", "row",    "view",
+                                "file", "loop", "select", "channel"};
+const char* const kControlWords[] = {"break", "continue", "error", "return"};
+// The options of dv::file, for telling which words name files.
+const char* const kFileOptions[] = {"open",     "end",        "close", "commit",
+                                    "rollback", "load",       "save",  "views",
+                                    "aside",    "autocommit", "space"};
+// Expressions of dv::loop keep only these characters.
+const char kExpressionChars[] = "0123456789+- ()xabcdefABCDEF";
+const size_t kMaxExpression = 32;
+// Decimal numbers from here up to (not including) the 32-bit limit are
+// reduced modulo this value.
+const long long kNumberCap = 1000;
+const long long kInt32Max = 2147483647;
+
+// A word as written: its text and whether it was in braces.
+struct RawWord {
+  std::string text;
+  bool braced;
+};
+using RawCommand = std::vector<RawWord>;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool EndsCommand(char c) { return c == '\n' || c == ';'; }
+
+// The text from an opening brace at pos to its matching closing brace (or
+// the end); pos moves past it.
+std::string ReadBraced(const std::string& text, size_t& pos) {
+  size_t start = ++pos;
+  int depth = 1;
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] == '{') ++depth;
+    if (text[pos] == '}' && --depth == 0) break;
+  }
+  std::string inner = text.substr(start, pos - start);
+  if (pos < text.size()) ++pos;
+  return inner;
+}
+
+// Splits text into commands of at most maxWords words, at most
+// maxCommands of them.
+std::vector<RawCommand> SplitCommands(const std::string& text,
+                                      size_t maxCommands, size_t maxWords) {
+  std::vector<RawCommand> commands;
+  RawCommand current;
+  size_t pos = 0;
+  while (pos < text.size() && commands.size() < maxCommands) {
+    char c = text[pos];
+    if (IsBlank(c)) {
+      ++pos;
+    } else if (EndsCommand(c)) {
+      ++pos;
+      if (!current.empty()) commands.push_back(std::move(current));
+      current.clear();
+    } else {
+      RawWord word{std::string(), c == '{'};
+      if (word.braced) {
+        word.text = ReadBraced(text, pos);
+      } else {
+        size_t start = pos;
+        while (pos < text.size() && !IsBlank(text[pos]) &&
+               !EndsCommand(text[pos]))
+          ++pos;
+        word.text = text.substr(start, pos - start);
+      }
+      if (current.size() < maxWords) current.push_back(std::move(word));
+    }
+  }
+  if (!current.empty() && commands.size() < maxCommands)
+    commands.push_back(std::move(current));
+  return commands;
+}
+
+unsigned Hash(const std::string& text) {
+  unsigned h = 0;
+  for (unsigned char c : text) h = h * 31 + c;
+  return h;
+}
+
+// The Tcl name of the command that the first word of a command names.
+std::string CommandName(const std::string& word) {
+  std::string bare = word;
+  for (const char* prefix : {"::dv::", "dv::"}) {
+    if (bare.compare(0, std::strlen(prefix), prefix) == 0) {
+      bare = bare.substr(std::strlen(prefix));
+      break;
+    }
+  }
+  for (const char* dv : kDvWords)
+    if (bare == dv) return std::string("dv::") + dv;
+  for (const char* control : kControlWords)
+    if (word == control) return word;
+  return std::string("dv::") +
+         kDvWords[Hash(word) % (sizeof kDvWords / sizeof kDvWords[0])];
+}
+
+// The option of dv::file that word selects as Tcl_GetIndexFromObj would
+// (exact word or unique prefix), or null.
+const char* FileOption(const std::string& word) {
+  const char* found = nullptr;
+  int prefixMatches = 0;
+  for (const char* option : kFileOptions) {
+    if (word == option) return option;
+    if (!word.empty() && std::strncmp(option, word.c_str(), word.size()) == 0) {
+      found = option;
+      ++prefixMatches;
+    }
+  }
+  return prefixMatches == 1 ? found : nullptr;
+}
+
+// Text as Tcl keeps it: a zero byte becomes the two-byte form Tcl uses
+// inside strings, and numbers in the huge-but-legal range are reduced.
+std::string FenceText(const std::string& text) {
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    char c = text[pos];
+    if (c == '\0') {
+      out += "\xC0\x80";
+      ++pos;
+      continue;
+    }
+    if (c < '0' || c > '9') {
+      out += c;
+      ++pos;
+      continue;
+    }
+    size_t start = pos;
+    long long value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      if (value <= kInt32Max) value = value * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (value >= kNumberCap && value < kInt32Max) {
+      out += std::to_string(value % kNumberCap);
+    } else {
+      out.append(text, start, pos - start);
+    }
+  }
+  return out;
+}
+
+// "@3" names sandbox file 3; other texts after "@" pick one by their bytes.
+int FileIndex(const std::string& text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
+    return text[0] - '0';
+  return int(Hash(text) % 1000);
+}
+
+TclFuzzWord TextWord(const std::string& text) {
+  return TclFuzzWord{TclFuzzWord::kText, FenceText(text), 0};
+}
+
+TclFuzzWord ClassifyWord(const RawWord& raw) {
+  const std::string& text = raw.text;
+  if (raw.braced) return TextWord(text);
+  if (text == "$") return TclFuzzWord{TclFuzzWord::kResult, std::string(), 0};
+  if (text == "#") return TclFuzzWord{TclFuzzWord::kChannel, std::string(), 0};
+  if (text[0] == '$')
+    return TclFuzzWord{TclFuzzWord::kVariable, text.substr(1), 0};
+  if (text[0] == '@')
+    return TclFuzzWord{TclFuzzWord::kFile, std::string(),
+                       FileIndex(text.substr(1))};
+  return TextWord(text);
+}
+
+bool IsLiteralFlag(const TclFuzzWord& word) {
+  return word.kind == TclFuzzWord::kText && !word.text.empty() &&
+         word.text[0] == '-';
+}
+
+TclFuzzWord FileWord(const TclFuzzWord& word, const RawWord& raw) {
+  if (word.kind == TclFuzzWord::kFile) return word;
+  return TclFuzzWord{TclFuzzWord::kFile, std::string(), FileIndex(raw.text)};
+}
+
+TclFuzzWord VariableNameWord(const RawWord& raw) {
+  const std::vector<std::string>& names = TclFuzzScript::variableNames();
+  for (const std::string& name : names)
+    if (raw.text == name) return TclFuzzWord{TclFuzzWord::kText, name, 0};
+  return TclFuzzWord{TclFuzzWord::kText, names[Hash(raw.text) % names.size()],
+                     0};
+}
+
+TclFuzzWord ExpressionWord(const RawWord& raw) {
+  std::string kept;
+  for (char c : raw.text) {
+    if (c != '\0' && std::strchr(kExpressionChars, c) != nullptr) kept += c;
+    if (kept.size() == kMaxExpression) break;
+  }
+  return TextWord(kept.empty() ? "0" : kept);
+}
+
+// Makes the words of a dv:: command safe and meaningful for it (see
+// tcl_fuzz_script.h); the body of dv::loop is left to the caller.
+void FenceCommand(TclFuzzCommand& command, const RawCommand& raw) {
+  std::vector<TclFuzzWord>& words = command.words;
+  const size_t count = words.size();
+  const std::string& name = words[0].text;
+  if (name == "dv::cursor" && count > 2) {
+    words[2] = VariableNameWord(raw[2]);
+  } else if (name == "dv::loop" && count > 2) {
+    words[1] = VariableNameWord(raw[1]);
+    for (size_t i = 3; i + 1 < count; ++i) words[i] = ExpressionWord(raw[i]);
+  } else if (name == "dv::file" && count > 1) {
+    // The option is matched against the literal word, so that which words
+    // name files is known here.
+    words[1] = TextWord(raw[1].text);
+    const char* option = FileOption(words[1].text);
+    if (option != nullptr && std::strcmp(option, "open") == 0) {
+      // As dv::file open reads it: flags are taken from the end while more
+      // than two words remain; the fourth word left is the file name.
+      size_t left = count;
+      while (left > 2 && IsLiteralFlag(words[left - 1])) --left;
+      if (left >= 4) words[3] = FileWord(words[3], raw[3]);
+    } else if (option != nullptr && std::strcmp(option, "end") == 0 &&
+               count > 2) {
+      words[2] = FileWord(words[2], raw[2]);
+    }
+  }
+}
+
+}  // namespace
+
+TclFuzzScript::TclFuzzScript(const uint8_t* data, size_t size)
+    : namesFiles_(false), namesChannel_(false) {
+  scripts_.emplace_back();
+  parseScript(std::string(reinterpret_cast<const char*>(data), size), 0, 0);
+  for (const std::vector<TclFuzzCommand>& script : scripts_) {
+    for (const TclFuzzCommand& command : script) {
+      for (const TclFuzzWord& word : command.words) {
+        namesFiles_ = namesFiles_ || word.kind == TclFuzzWord::kFile;
+        namesChannel_ = namesChannel_ || word.kind == TclFuzzWord::kChannel;
+      }
+    }
+  }
+}
+
+const std::vector<std::string>& TclFuzzScript::variableNames() {
+  // Scalars, an array element and its array, a namespace variable, and a
+  // name in a namespace that does not exist.
+  static const std::vector<std::string> names = {"c", "d",   "a(x)",
+                                                 "a", "::g", "nosuch::v"};
+  return names;
+}
+
+void TclFuzzScript::parseScript(const std::string& text, int index, int depth) {
+  for (const RawCommand& raw : SplitCommands(text, kMaxCommands, kMaxWords)) {
+    TclFuzzCommand command;
+    command.words.push_back(
+        TclFuzzWord{TclFuzzWord::kText, CommandName(raw[0].text), 0});
+    for (size_t i = 1; i < raw.size(); ++i)
+      command.words.push_back(ClassifyWord(raw[i]));
+    FenceCommand(command, raw);
+    if (command.words[0].text == "dv::loop" && raw.size() > 2)
+      command.words.back() = bodyWord(raw.back().text, depth);
+    scripts_[index].push_back(std::move(command));
+  }
+}
+
+TclFuzzWord TclFuzzScript::bodyWord(const std::string& text, int depth) {
+  if (depth + 1 >= kMaxDepth || scriptCount() >= kMaxScripts)
+    return TclFuzzWord{TclFuzzWord::kBody, std::string(), -1};
+  const int index = scriptCount();
+  scripts_.emplace_back();
+  parseScript(text, index, depth + 1);
+  return TclFuzzWord{TclFuzzWord::kBody, std::string(), index};
+}
