@@ -20,6 +20,7 @@
 #include "persist/commit/space_map.h"
 #include "persist/io/file_strategy.h"
 #include "persist/persist.h"
+#include "persist/records/end_scan.h"
 #include "persist/storage_root.h"
 #include "tclbinding/dv_tcl.h"
 #include "tclbinding/path_words.h"
@@ -156,7 +157,7 @@ int DvTcl::fileEnd() {
   c4_FileStrategy strategy;
   strategy.dataOpen(ToSystem(objv_[2]).text(), 0);
   if (!strategy.isValid()) return fail("no such file");
-  int end = strategy.endOfData(-1);
+  int end = c4_EndScan::locate(strategy, -1);
   if (end < 0) return fail("not a Dorvane datafile");
   Tcl_SetObjResult(interp(), Tcl_NewIntObj(end));
   return TCL_OK;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/row_value.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 #include "persist/storage_root.h"
 #include "tclbinding/cursor_type.h"
 #include "tclbinding/dv_path.h"

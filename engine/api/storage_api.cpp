@@ -7,7 +7,7 @@
 
 #include "core/field_def.h"
 #include "persist/io/file_stream.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 namespace dorvane {
 

@@ -10,7 +10,7 @@
 #include "core/byte_buf.h"
 #include "core/column_home.h"
 #include "core/int_width.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "core/column_home.h"
 #include "core/column_location.h"
 #include "core/column_runs.h"
+#include "core/strategy.h"
 #include "core/varint.h"
-#include "persist/io/strategy.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 class c4_ColumnData;
 class c4_FormatHome;
 class c4_FormatWalk;
+class c4_SubviewColumn;
 class c4_ValueBatch;
 class c4_VarintReader;
 
@@ -55,6 +56,9 @@ class c4_Handler {
   // Drops every reference into a memory-mapped datafile.
   virtual void releaseMapping() {}
   virtual bool hasSubviewAt(int row) const;
+  // The column as a column of subviews (type V), or null when it is not
+  // one.
+  virtual c4_SubviewColumn* subviewColumn() { return nullptr; }
 
   const c4_Prop& property() const { return property_; }
   int propId() const { return property_.propId(); }

@@ -7,17 +7,17 @@
 #include <string>
 #include <utility>
 
+#include "core/format_home.h"
 #include "core/handler.h"
+#include "core/handler_factory.h"
 #include "core/prop.h"
+#include "core/subview_column.h"
 #include "core/varint.h"
-#include "persist/formats/format_factory.h"
-#include "persist/formats/format_home.h"
-#include "persist/formats/format_v.h"
 
 namespace {
 
-c4_FormatV* subviewFormat(c4_Handler* handler) {
-  return dynamic_cast<c4_FormatV*>(handler);
+c4_SubviewColumn* subviewFormat(c4_Handler* handler) {
+  return handler->subviewColumn();
 }
 
 c4_Prop propertyOf(const c4_FieldDef& field) {
@@ -106,7 +106,7 @@ bool c4_HandlerSeq::isSubviewColumn(int column) {
 }
 
 c4_HandlerSeq* c4_HandlerSeq::subviewAt(int column, int row) {
-  c4_FormatV* format = subviewFormat(handlerAt(column));
+  c4_SubviewColumn* format = subviewFormat(handlerAt(column));
   return format != nullptr ? format->subviewAt(row) : nullptr;
 }
 
@@ -152,7 +152,7 @@ void c4_HandlerSeq::restructure(const c4_FieldDef* layout, bool dropLayout,
 
 void c4_HandlerSeq::buildStoredSubviews() {
   for (int c = 0; c < handlerCount(); ++c) {
-    if (c4_FormatV* format = subviewFormat(handlerAt(c)))
+    if (c4_SubviewColumn* format = subviewFormat(handlerAt(c)))
       format->setupSubviews();
   }
 }
@@ -195,7 +195,7 @@ int c4_HandlerSeq::columnFrom(int first, int propId) {
 void c4_HandlerSeq::relayoutSubviews(bool buildFirst) {
   std::unique_ptr<c4_FieldDef> empty;
   for (int c = 0; c < handlerCount(); ++c) {
-    c4_FormatV* format = subviewFormat(handlerAt(c));
+    c4_SubviewColumn* format = subviewFormat(handlerAt(c));
     if (format == nullptr) continue;
     for (int row = 0; row < format->entryCount(); ++row) {
       c4_HandlerSeq* subview = format->existingSubview(row);
@@ -236,7 +236,7 @@ bool c4_HandlerSeq::loadStructure(c4_VarintReader& cursor, bool withText) {
 // checked by its subview columns reading as empty instead.)
 bool c4_HandlerSeq::subviewDataCoversRows(int described) {
   for (int c = 0; c < described; ++c) {
-    c4_FormatV* format = subviewFormat(handlerAt(c));
+    c4_SubviewColumn* format = subviewFormat(handlerAt(c));
     if (format != nullptr && !format->storedDataCoversRows()) return false;
   }
   return true;
@@ -275,7 +275,7 @@ void c4_HandlerSeq::loadOldStructure() {
 // layout are by the subview data (subviewDataCoversRows).
 bool c4_HandlerSeq::legacySubviewsCoverRows(int described) {
   for (int c = 0; c < described; ++c) {
-    c4_FormatV* format = subviewFormat(handlerAt(c));
+    c4_SubviewColumn* format = subviewFormat(handlerAt(c));
     if (format != nullptr && format->legacyRowsMissing()) return false;
   }
   return true;
@@ -305,7 +305,7 @@ void c4_HandlerSeq::detachFromStorage(bool full) {
 // that every column of the storage is known to be in use before the
 // commit allocates space.
 void c4_HandlerSeq::detachSubviews(int column, bool full) {
-  c4_FormatV* format = subviewFormat(handlerAt(column));
+  c4_SubviewColumn* format = subviewFormat(handlerAt(column));
   if (format == nullptr) return;
   if (!full) format->setupSubviews();
   for (int row = 0; row < format->entryCount(); ++row) {
@@ -338,12 +338,12 @@ void c4_HandlerSeq::releaseMappings() {
 void c4_HandlerSeq::exchangeRows(int row, c4_HandlerSeq& other, int otherRow) {
   const int columns = std::min(handlerCount(), other.handlerCount());
   for (int c = 0; c < columns; ++c) {
-    c4_FormatV* mine = subviewFormat(handlerAt(c));
-    c4_FormatV* theirs = subviewFormat(other.handlerAt(c));
+    c4_SubviewColumn* mine = subviewFormat(handlerAt(c));
+    c4_SubviewColumn* theirs = subviewFormat(other.handlerAt(c));
     // Subviews change tables only within one storage; elsewhere their
     // rows are copied like any other value.
     if (mine != nullptr && theirs != nullptr && home_ == other.home_) {
-      c4_FormatV::exchangeSubviews(*mine, row, *theirs, otherRow);
+      mine->exchangeSubview(row, *theirs, otherRow);
       adoptSubview(mine->existingSubview(row), c);
       other.adoptSubview(theirs->existingSubview(otherRow), c);
     } else {

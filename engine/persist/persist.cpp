@@ -12,11 +12,12 @@
 #include "core/column_location.h"
 #include "core/field_def.h"
 #include "core/handler_seq.h"
+#include "core/strategy.h"
 #include "core/varint.h"
 #include "persist/commit/save_walk.h"
 #include "persist/commit/space_map.h"
-#include "persist/io/strategy.h"
 #include "persist/records/end_record.h"
+#include "persist/records/end_scan.h"
 #include "persist/records/header.h"
 #include "persist/records/legacy_stream.h"
 
@@ -67,7 +68,7 @@ bool c4_Persist::locateRoot() {
     loadFailed_ = true;
     return false;
   }
-  const int end = strategy_->endOfData(size);
+  const int end = c4_EndScan::locate(*strategy_, size);
   if (end < 0) {
     // No datafile: a new one will be appended to what the file holds.
     strategy_->setBase(size);
@@ -213,7 +214,7 @@ void c4_Persist::commitFailed(std::unique_ptr<c4_SpaceMap> map) {
   if (map) spaceMap_ = std::move(map);
   const int failure = strategy_->failure;
   const int size = strategy_->fileSize();
-  const int end = strategy_->endOfData(-1);
+  const int end = c4_EndScan::locate(*strategy_, -1);
   const int64_t found = int64_t(end) - strategy_->baseOffset;
   if (end >= 0 && found >= dataEnd_ && end <= size) dataEnd_ = int32_t(found);
   strategy_->failure = failure != 0 ? failure : -1;

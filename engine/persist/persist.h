@@ -31,7 +31,7 @@
 #include <memory>
 
 #include "core/byte_buf.h"
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 
 class c4_HandlerSeq;
 class c4_LegacyStream;

@@ -11,7 +11,7 @@
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "persist/io/file_strategy.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 #include "persist/persist.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/prop.h"
 #include "core/view_handle.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 #include "testing/persist_dump.h"
 #include "testing/scratch_file.h"
 

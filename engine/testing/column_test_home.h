@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/column_home.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 // The image never changes while mapped: writes go to `written` instead, so
 // tests can see that a mapping was never written through.

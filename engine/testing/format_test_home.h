@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/column_data.h"
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 #include "persist/formats/format_walk.h"
 #include "testing/image_strategy.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 class ImageStrategy : public c4_Strategy {
  public:

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 class RobustMappedStrategy : public c4_Strategy {
  public:

@@ -12,7 +12,7 @@
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/view_handle.h"
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 
 // A view with one column holding the values, one row each.
 c4_ViewHandle viewOfInts(const c4_Prop& prop, const std::vector<int>& values);

@@ -14,7 +14,7 @@
 #include "core/handler_seq.h"
 #include "core/varint.h"
 #include "persist/commit/space_map.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 #include "persist/io/sync_datafile.h"
 #include "persist/persist.h"
 #include "persist/records/end_record.h"

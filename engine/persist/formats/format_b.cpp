@@ -10,7 +10,7 @@
 #include "core/int_width.h"
 #include "core/value_batch.h"
 #include "core/varint.h"
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 #include "persist/formats/format_walk.h"
 #include "persist/persist.h"
 

@@ -1,6 +1,6 @@
 // createFormat: the type letter decides the format.
 
-#include "persist/formats/format_factory.h"
+#include "core/handler_factory.h"
 
 #include "core/prop.h"
 #include "persist/formats/format_b.h"

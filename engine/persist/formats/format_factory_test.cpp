@@ -1,6 +1,6 @@
 // Tests for createFormat: the format and property each type letter gets.
 
-#include "persist/formats/format_factory.h"
+#include "core/handler_factory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "persist/formats/format_handler.h"
 
 #include "core/handler_seq.h"
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 
 c4_FormatHandler::c4_FormatHandler(const c4_Prop& prop, c4_HandlerSeq& owner)
     : c4_Handler(prop), owner_(owner) {}

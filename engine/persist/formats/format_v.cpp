@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/format_home.h"
 #include "core/handler_seq.h"
 #include "core/value_batch.h"
 #include "core/value_types.h"
 #include "core/varint.h"
-#include "persist/formats/format_home.h"
 #include "persist/formats/format_walk.h"
 
 namespace {
@@ -341,6 +341,12 @@ void c4_FormatV::moveValue(int from, int to) {
     std::rotate(at + dest, at + from, at + from + 1);
   }
   markForRewrite();
+}
+
+void c4_FormatV::exchangeSubview(int row, c4_SubviewColumn& other,
+                                 int otherRow) {
+  // Subview columns are all of this format.
+  exchangeSubviews(*this, row, static_cast<c4_FormatV&>(other), otherRow);
 }
 
 void c4_FormatV::exchangeSubviews(c4_FormatV& a, int rowA, c4_FormatV& b,

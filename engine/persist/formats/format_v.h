@@ -33,12 +33,13 @@
 #include <vector>
 
 #include "core/column_data.h"
+#include "core/subview_column.h"
 #include "persist/formats/format_handler.h"
 
 class c4_HandlerSeq;
 class c4_Sequence;
 
-class c4_FormatV : public c4_FormatHandler {
+class c4_FormatV : public c4_FormatHandler, public c4_SubviewColumn {
  public:
   c4_FormatV(const c4_Prop& prop, c4_HandlerSeq& owner);
   ~c4_FormatV() override;
@@ -56,7 +57,7 @@ class c4_FormatV : public c4_FormatHandler {
   void defineLegacy(char typeCode, c4_FormatHome& home) override;
   // Whether the last defineLegacy stopped before the last row: the stream
   // failed or gave an impossible count.
-  bool legacyRowsMissing() const { return legacyRowsMissing_; }
+  bool legacyRowsMissing() const override { return legacyRowsMissing_; }
 
   // The number of rows of the row's subview.
   int valueSize(int row) override;
@@ -78,21 +79,25 @@ class c4_FormatV : public c4_FormatHandler {
   int fetchRun(int row, int count, c4_ByteBuf& buf) override;
   void releaseMapping() override;
   bool hasSubviewAt(int row) const override;
+  c4_SubviewColumn* subviewColumn() override { return this; }
 
+  // --- c4_SubviewColumn ---
   // Builds the subviews stored in data, once after each definition.
-  void setupSubviews();
+  void setupSubviews() override;
   // Whether the stored data can hold every row's sequence stream: each
   // takes at least two bytes (the numbers 0 and 0 of a row without rows).
-  bool storedDataCoversRows();
+  bool storedDataCoversRows() override;
   // The row's subview, made when missing.
-  c4_HandlerSeq* subviewAt(int row);
+  c4_HandlerSeq* subviewAt(int row) override;
   // The row's subview, or null when it has none.
-  c4_HandlerSeq* existingSubview(int row) const;
+  c4_HandlerSeq* existingSubview(int row) const override;
   // Detaches the row's subview from this table and its storage and drops
   // this column's reference on it.
   void forgetSubview(int row);
   // Number of entries to visit for existing subviews (at most the rows).
-  int entryCount() const { return static_cast<int>(subviews_.size()); }
+  int entryCount() const override { return static_cast<int>(subviews_.size()); }
+  // Swaps with a row of another c4_FormatV (exchangeSubviews).
+  void exchangeSubview(int row, c4_SubviewColumn& other, int otherRow) override;
 
   // Swaps the subviews of two rows (of this or another subview column),
   // building both columns' subviews first.

@@ -9,7 +9,7 @@
 #include "core/handler_seq.h"
 #include "core/value_batch.h"
 #include "core/varint.h"
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 #include "persist/formats/format_walk.h"
 
 c4_FormatX::c4_FormatX(const c4_Prop& prop, c4_HandlerSeq& owner)

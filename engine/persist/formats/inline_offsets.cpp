@@ -9,7 +9,7 @@
 
 #include "core/col_of_ints.h"
 #include "core/column_home.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 
 #include <cstdio>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 class c4_FileStrategy : public c4_Strategy {
  public:

@@ -17,6 +17,7 @@
 
 #include "core/prop.h"
 #include "core/view_handle.h"
+#include "persist/records/end_scan.h"
 #include "persist/storage_root.h"
 #include "testing/datafile_image.h"
 #include "testing/failing_strategy.h"
@@ -117,7 +118,7 @@ TEST(FileStrategyTest, LocatesADatafileAppendedToAHostAndMapsItInPlace) {
   scratch.write(Concat(host, DatafileImage::example45()));
   c4_FileStrategy s;
   ASSERT_TRUE(s.dataOpen(scratch.path(), 0));
-  EXPECT_EQ(s.endOfData(s.fileSize()), 5045);
+  EXPECT_EQ(c4_EndScan::locate(s, s.fileSize()), 5045);
   EXPECT_EQ(s.baseOffset, 5000);
   EXPECT_EQ(s.rootPos, 18);
   EXPECT_EQ(s.rootLen, 11);
@@ -157,7 +158,7 @@ TEST(FileStrategyTest, MappingFollowsTheBaseAfterRemapping) {
   scratch.write(Concat(Bytes(100, 0x41), DatafileImage::example45()));
   c4_FileStrategy s;
   ASSERT_TRUE(s.dataOpen(scratch.path(), 1));
-  ASSERT_EQ(s.endOfData(s.fileSize()), 145);
+  ASSERT_EQ(c4_EndScan::locate(s, s.fileSize()), 145);
   s.dataWrite(45, "abcdefgh", 8);
   s.dataCommit(53);
   EXPECT_EQ(s.dataSize, 53);
@@ -174,7 +175,7 @@ TEST(FileStrategyTest, SuppliedFileStaysOpenAfterTheStrategy) {
     c4_FileStrategy s(file);
     EXPECT_TRUE(s.isValid());
     EXPECT_TRUE(s.isMapped());
-    EXPECT_EQ(s.endOfData(-1), 45);
+    EXPECT_EQ(c4_EndScan::locate(s, -1), 45);
   }
   EXPECT_EQ(std::fseek(file, 0, SEEK_SET), 0);
   EXPECT_EQ(std::fgetc(file), 'J');

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 class c4_Stream;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "persist/io/stream.h"
+#include "persist/records/end_scan.h"
 #include "testing/datafile_image.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(StreamStrategyTest, DatafileLoadedIntoABufferIsFoundAndReadInPlace) {
   c4_StreamStrategy s(int(all.size()));
   s.dataWrite(0, all.data(), 8);
   s.dataWrite(s.fileSize(), all.data() + 8, int(all.size()) - 8);
-  ASSERT_EQ(s.endOfData(int(all.size())), int(all.size()));
+  ASSERT_EQ(c4_EndScan::locate(s, int(all.size())), int(all.size()));
   EXPECT_EQ(s.baseOffset, 24);
   EXPECT_EQ(s.dataSize, 45);
   const uint8_t* section = s.mappedRange(s.rootPos, s.rootLen);

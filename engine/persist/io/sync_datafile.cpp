@@ -2,7 +2,7 @@
 
 #include "persist/io/sync_datafile.h"
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 void c4_SyncDatafile(c4_Strategy& strategy) {
   strategy.dataCommit(0);

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "persist/io/strategy.h"
+#include "core/byte_order.h"
+#include "core/strategy.h"
 #include "persist/records/end_record.h"
 #include "persist/records/header.h"
 #include "persist/records/interrupted_commit.h"
@@ -17,6 +18,23 @@ namespace {
 const int64_t kLegacyWindow = 4096;
 
 }  // namespace
+
+int c4_EndScan::locate(c4_Strategy& strategy, int end) {
+  const int from = end >= 0 ? end : strategy.fileSize();
+  if (from < 0) return -1;
+  const c4_EndScan::Result found =
+      c4_EndScan(strategy).run(int64_t(from) - strategy.baseOffset);
+  if (!found.found) return -1;
+  strategy.bytesFlipped = found.bigEndian != c4_HostIsBigEndian();
+  const int result = int(found.end + strategy.baseOffset);
+  if (end >= 0) {
+    strategy.lostReads = 0;  // everything is read anew from here
+    strategy.setBase(int(strategy.baseOffset + found.header));
+    strategy.rootPos = found.rootPos;
+    strategy.rootLen = found.rootLen;
+  }
+  return result;
+}
 
 c4_EndScan::c4_EndScan(c4_Strategy& strategy)
     : strategy_(strategy),

@@ -1,5 +1,6 @@
 // c4_EndScan: finds a datafile by reading a file backwards from an end
-// position, as c4_Strategy::endOfData does.
+// position. c4_EndScan::locate is how a storage finds its datafile, also
+// one appended to another file such as the runtime's executable.
 //
 // The scan reads 8-byte records through the strategy's dataRead and moves
 // through these states:
@@ -48,6 +49,17 @@ class c4_EndScan {
   };
 
   explicit c4_EndScan(c4_Strategy& strategy);
+
+  // Locates the datafile that ends at `end` (at the strategy's fileSize()
+  // when `end` is negative) by scanning backwards over its end records.
+  // Returns the absolute end position of the datafile, or -1 when none is
+  // found. With end >= 0 a successful scan also moves the strategy's base
+  // offset to the datafile's header, sets its rootPos and rootLen and
+  // clears its lostReads; with end < 0 only bytesFlipped is updated. Never
+  // reads outside the file and always terminates, whatever the bytes hold.
+  // A file whose tail is left by an interrupted growing commit yields the
+  // generation before that commit.
+  static int locate(c4_Strategy& strategy, int end);
 
   // Scans backwards from the relative position start.
   Result run(int64_t start);

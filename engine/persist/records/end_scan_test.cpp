@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 #include "persist/records/header.h"
 #include "testing/datafile_image.h"
 #include "testing/image_strategy.h"
@@ -42,15 +42,15 @@ const Found kNotFound = {-1, 0, -1, -1};
 // checks that the scan stayed inside the file.
 Found locate(const Bytes& bytes) {
   ImageStrategy s(bytes);
-  const int end = s.endOfData(s.fileSize());
+  const int end = c4_EndScan::locate(s, s.fileSize());
   EXPECT_FALSE(s.readBeforeStart());
   return {end, s.baseOffset, s.rootPos, s.rootLen};
 }
 
 TEST(EndOfDataTest, EmptyFileHasNoDatafile) {
   ImageStrategy s(Bytes{});
-  EXPECT_EQ(s.endOfData(0), -1);
-  EXPECT_EQ(s.endOfData(-1), -1);
+  EXPECT_EQ(c4_EndScan::locate(s, 0), -1);
+  EXPECT_EQ(c4_EndScan::locate(s, -1), -1);
   EXPECT_FALSE(s.readBeforeStart());
 }
 
@@ -63,7 +63,7 @@ TEST(EndOfDataTest, ByteOrderComesFromTheHeaderMark) {
     DatafileImage image(DatafileImage::example45());
     ImageStrategy s(
         DatafileImage().put(0, image.bytes()).header(0, 45, bigEndian).bytes());
-    ASSERT_EQ(s.endOfData(45), 45);
+    ASSERT_EQ(c4_EndScan::locate(s, 45), 45);
     EXPECT_EQ(s.bytesFlipped, bigEndian != c4_Header::dataIsBigEndian(false));
   }
 }
@@ -75,7 +75,7 @@ TEST(EndOfDataTest, FindsADatafileAppendedToAnotherFile) {
 
   // Positions are then relative to the datafile's own header.
   ImageStrategy s(file);
-  ASSERT_EQ(s.endOfData(s.fileSize()), 1045);
+  ASSERT_EQ(c4_EndScan::locate(s, s.fileSize()), 1045);
   uint8_t section[11];
   ASSERT_EQ(s.dataRead(s.rootPos, section, 11), 11);
   EXPECT_EQ(section[0], 0x80);
@@ -84,7 +84,7 @@ TEST(EndOfDataTest, FindsADatafileAppendedToAnotherFile) {
 
 TEST(EndOfDataTest, NegativeEndOnlyReportsTheEnd) {
   ImageStrategy s(Concat(Bytes(100, 0), DatafileImage::example45()));
-  EXPECT_EQ(s.endOfData(-1), 145);
+  EXPECT_EQ(c4_EndScan::locate(s, -1), 145);
   EXPECT_EQ(s.baseOffset, 0);
   EXPECT_EQ(s.rootPos, -1);
   EXPECT_EQ(s.rootLen, -1);
@@ -94,13 +94,13 @@ TEST(EndOfDataTest, EndInsideTheFileFindsTheDatafileEndingThere) {
   const Bytes two =
       Concat(DatafileImage::example45(), DatafileImage::example45());
   ImageStrategy s(two);
-  EXPECT_EQ(s.endOfData(45), 45);
+  EXPECT_EQ(c4_EndScan::locate(s, 45), 45);
   EXPECT_EQ(s.baseOffset, 0);
   ImageStrategy t(two);
-  EXPECT_EQ(t.endOfData(90), 90);
+  EXPECT_EQ(c4_EndScan::locate(t, 90), 90);
   EXPECT_EQ(t.baseOffset, 45);
   ImageStrategy u(two);
-  EXPECT_EQ(u.endOfData(91), -1);  // beyond the file: a short read
+  EXPECT_EQ(c4_EndScan::locate(u, 91), -1);  // beyond the file: a short read
 }
 
 TEST(EndOfDataTest, SkipRecordsSendTheScanBack) {
@@ -147,7 +147,7 @@ TEST(EndOfDataTest, ScanPastTheFileStartLooksAtTheFilesFirst4096Bytes) {
     image.put(-8, {0x90, 0, 0, 0, 0x7F, 0, 0, 0});
     ImageStrategy s(image.bytes());
     s.setBase(90000);
-    const int end = s.endOfData(100000);
+    const int end = c4_EndScan::locate(s, 100000);
     EXPECT_FALSE(s.readBeforeStart());
     EXPECT_LE(s.reads(), 520);
     if (legacy) {
@@ -201,7 +201,7 @@ TEST(EndOfDataTest, HostileTailsEndTheScanWithinBoundedReads) {
     for (const Bytes& before : {Bytes{}, Bytes(100, 0x80), Bytes(5000, 0x80),
                                 DatafileImage::example45()}) {
       ImageStrategy s(Concat(before, tail));
-      const int end = s.endOfData(s.fileSize());
+      const int end = c4_EndScan::locate(s, s.fileSize());
       EXPECT_FALSE(s.readBeforeStart());
       EXPECT_TRUE(end == -1 || (end >= 0 && end <= s.fileSize()));
       EXPECT_LT(s.reads(), 1200) << ::testing::PrintToString(tail);
@@ -217,7 +217,7 @@ TEST(EndOfDataTest, ManySmallSkipsTerminate) {
     file.insert(file.end(), {0x9F, 0, 0, 0, 0, 0, 0, 1});
   }
   ImageStrategy s(file);
-  EXPECT_EQ(s.endOfData(s.fileSize()), -1);
+  EXPECT_EQ(c4_EndScan::locate(s, s.fileSize()), -1);
   EXPECT_FALSE(s.readBeforeStart());
 }
 
@@ -238,7 +238,7 @@ TEST(EndOfDataTest, MutatedDatafilesNeverLeadOutsideTheFile) {
       Bytes file = original;
       file[i] = v;
       ImageStrategy s(file);
-      const int end = s.endOfData(s.fileSize());
+      const int end = c4_EndScan::locate(s, s.fileSize());
       ASSERT_FALSE(s.readBeforeStart()) << i << "=" << int(v);
       ASSERT_TRUE(end == -1 || (end > s.baseOffset && end <= s.fileSize()))
           << i << "=" << int(v) << " end " << end;

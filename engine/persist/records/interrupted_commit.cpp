@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 #include "persist/records/end_record.h"
 
 namespace {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 #include "persist/records/end_record.h"
+#include "persist/records/end_scan.h"
 #include "testing/datafile_image.h"
 #include "testing/image_strategy.h"
 
@@ -88,9 +89,12 @@ std::vector<Write> growTo90() {
   return {
       {74, backPointer(74)},  // the new end, then a flush
       {45, extension(45)},    // at the old end: 74 - 45 + 16
-      {74, backPointer(74)}, {53, columnOfA(6)},       {59, subviewAt(53)},
-      {63, structureAt(59)}, {82, rootRecord(11, 63)},  // the new generation is
-                                                        // current
+      {74, backPointer(74)},
+      {53, columnOfA(6)},
+      {59, subviewAt(53)},
+      {63, structureAt(59)},
+      {82, rootRecord(11, 63)},  // the new generation is
+                                 // current
       {0, header(90)},
   };
 }
@@ -233,7 +237,7 @@ TEST(InterruptedCommitTest, ReopeningFindsACompleteGenerationAfterAnyWrite) {
     for (size_t count = 0; count <= s.writes.size(); ++count) {
       const Generation& want = count >= s.switchAt ? s.next : s.previous;
       ImageStrategy strategy(apply(s.host, s.before, s.writes, count));
-      const int end = strategy.endOfData(strategy.fileSize());
+      const int end = c4_EndScan::locate(strategy, strategy.fileSize());
       SCOPED_TRACE(s.name + ", writes done: " + std::to_string(count));
       EXPECT_FALSE(strategy.readBeforeStart());
       EXPECT_EQ(end, int(s.host.size()) + want.end);
@@ -249,7 +253,7 @@ TEST(InterruptedCommitTest, StoppedFirstCommitOnALegacyFileFindsTheLegacyData) {
   image.legacyHeader(0, 8).put(8, Bytes(32, 0x81));
   image.backPointer(60).extension(40, 36);
   ImageStrategy s(image.bytes());
-  EXPECT_EQ(s.endOfData(s.fileSize()), 68);
+  EXPECT_EQ(c4_EndScan::locate(s, s.fileSize()), 68);
   EXPECT_EQ(s.baseOffset, 0);
   EXPECT_EQ(s.rootPos, 8);
   EXPECT_EQ(s.rootLen, -1);
@@ -260,7 +264,7 @@ TEST(InterruptedCommitTest, StoppedFirstCommitOfANewDatafileFindsNothing) {
     DatafileImage image(host);
     image.header(0, 45).put(8, columnOfA(5)).backPointer(29);
     ImageStrategy s(image.bytes());
-    EXPECT_EQ(s.endOfData(s.fileSize()), -1);
+    EXPECT_EQ(c4_EndScan::locate(s, s.fileSize()), -1);
     EXPECT_FALSE(s.readBeforeStart());
   }
 }
@@ -270,7 +274,7 @@ TEST(InterruptedCommitTest, StoppedCommitOfTheLaterOfTwoDatafilesFindsIt) {
   const std::vector<Write> w = growTo90();
   ImageStrategy s(
       apply(DatafileImage::example45(), DatafileImage::example45(), w, 3));
-  EXPECT_EQ(s.endOfData(s.fileSize()), 90);
+  EXPECT_EQ(c4_EndScan::locate(s, s.fileSize()), 90);
   EXPECT_EQ(s.baseOffset, 45);
   EXPECT_EQ(s.rootPos, 18);
 }
@@ -281,7 +285,7 @@ TEST(InterruptedCommitTest, SkipRecordOverACompleteDatafileStillSkipsIt) {
   DatafileImage image(DatafileImage::example45());
   image.put(0, DatafileImage::example45()).backPointer(45);
   ImageStrategy s(image.bytes());
-  EXPECT_EQ(s.endOfData(s.fileSize()), 45);
+  EXPECT_EQ(c4_EndScan::locate(s, s.fileSize()), 45);
   EXPECT_EQ(s.baseOffset, 0);
 }
 
@@ -311,7 +315,7 @@ TEST(InterruptedCommitTest, MisleadingChainsEndTheSearch) {
   }
   for (Case& c : cases) {
     ImageStrategy s(c.image.bytes());
-    const int end = s.endOfData(s.fileSize());
+    const int end = c4_EndScan::locate(s, s.fileSize());
     EXPECT_FALSE(s.readBeforeStart()) << c.name;
     EXPECT_TRUE(end == -1 || end <= s.fileSize()) << c.name;
   }

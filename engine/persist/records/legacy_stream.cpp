@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/varint.h"
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 c4_LegacyStream::c4_LegacyStream(c4_Strategy& strategy, int32_t start,
                                  int32_t limit)

@@ -1,5 +1,9 @@
-// createFormat: picks the stored type format for a property by its type
-// letter. Any letter outside B, D, F, I, L, M, S, V gets a 32-bit integer
+// createFormat: the handler that keeps a property's values in a table.
+//
+// The core declares it and the storage layer defines it with its type
+// formats (persist/formats/format_factory.cpp): a table in memory and a
+// stored table use the same handlers, so every table gets its columns
+// here. Any letter outside B, D, F, I, L, M, S, V gets a 32-bit integer
 // column, under an I property of the same name.
 //
 // M is the legacy letter of bytes: descriptions already report it as B
@@ -7,8 +11,8 @@
 // column under a B property of the same name, so its values keep their
 // bytes.
 
-#ifndef DORVANE_PERSIST_FORMATS_FORMAT_FACTORY_H_
-#define DORVANE_PERSIST_FORMATS_FORMAT_FACTORY_H_
+#ifndef DORVANE_CORE_HANDLER_FACTORY_H_
+#define DORVANE_CORE_HANDLER_FACTORY_H_
 
 class c4_Handler;
 class c4_HandlerSeq;
@@ -18,4 +22,4 @@ class c4_Prop;
 // columns of seq's storage (or in memory when seq has none).
 c4_Handler* createFormat(const c4_Prop& prop, c4_HandlerSeq& seq);
 
-#endif  // DORVANE_PERSIST_FORMATS_FORMAT_FACTORY_H_
+#endif  // DORVANE_CORE_HANDLER_FACTORY_H_

@@ -2,9 +2,10 @@
 //
 // A strategy reads and writes bytes at positions relative to the first byte
 // of a datafile (its base offset within whatever lies beneath), reports the
-// size of what lies beneath, can offer the bytes as a read-only memory
-// mapping, and locates a datafile by scanning backwards from an end position
-// (endOfData), which is how a datafile appended to another file is found.
+// size of what lies beneath and can offer the bytes as a read-only memory
+// mapping. Columns read their bytes through it; the storage layer makes
+// the working strategies and locates a datafile in one (c4_EndScan::locate
+// in persist/records/end_scan.h).
 //
 // The base class is an in-memory strategy that holds nothing: every transfer
 // fails. c4_FileStrategy and c4_StreamStrategy are the working strategies.
@@ -18,13 +19,13 @@
 //    setMappedRegion; a window set directly through mapStart and dataSize
 //    is shifted by setBase as far as it reaches, and dropped beyond;
 //  - mapped bytes are never written through: all writes use dataWrite;
-//  - rootPos and rootLen are -1 until endOfData has found a datafile;
+//  - rootPos and rootLen are -1 until c4_EndScan::locate has found a datafile;
 //    rootLen stays -1 for a legacy datafile.
 //
 // Strategies are used by one thread at a time; there is no locking.
 
-#ifndef DORVANE_PERSIST_IO_STRATEGY_H_
-#define DORVANE_PERSIST_IO_STRATEGY_H_
+#ifndef DORVANE_CORE_STRATEGY_H_
+#define DORVANE_CORE_STRATEGY_H_
 
 #include <cstdint>
 
@@ -80,16 +81,6 @@ class c4_Strategy {
   // Moves the base offset; the mapping window moves with it.
   void setBase(int newBase);
 
-  // Locates the datafile that ends at `end` (at fileSize() when `end` is
-  // negative) by scanning backwards over its end records. Returns the
-  // absolute end position of the datafile, or -1 when none is found.
-  // With end >= 0 a successful scan also moves the base offset to the
-  // datafile's header and sets rootPos and rootLen; with end < 0 only
-  // bytesFlipped is updated. Never reads outside the file and always
-  // terminates, whatever the bytes hold. A file whose tail is left by an
-  // interrupted growing commit yields the generation before that commit.
-  int endOfData(int end);
-
   // True when some of the datafile's bytes are available through mapStart.
   bool isMapped() const { return mapStart != nullptr; }
 
@@ -110,12 +101,13 @@ class c4_Strategy {
   int dataSize;
   // Offset of the datafile's first byte within the underlying file.
   int baseOffset;
-  // Position and length of the structure section found by endOfData.
+  // Position and length of the structure section found by
+  // c4_EndScan::locate.
   int rootPos;
   int rootLen;
   // Reads of bytes inside the datafile that failed or came up short since
-  // the datafile was last located (endOfData with end >= 0, at opening and
-  // at rollback). What was loaded from them is incomplete, so that writes
+  // the datafile was last located (c4_EndScan::locate with end >= 0, at opening
+  // and at rollback). What was loaded from them is incomplete, so that writes
   // derived from it would lose data: file strategies refuse every write
   // while this is not 0.
   int lostReads;
@@ -135,4 +127,4 @@ class c4_Strategy {
   int mapLength_;
 };
 
-#endif  // DORVANE_PERSIST_IO_STRATEGY_H_
+#endif  // DORVANE_CORE_STRATEGY_H_

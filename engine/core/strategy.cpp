@@ -1,12 +1,9 @@
 // The base strategy: holds nothing and fails every transfer; also the
 // mapping window and base offset shared by all strategies.
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 #include <climits>
-
-#include "core/byte_order.h"
-#include "persist/records/end_scan.h"
 
 namespace {
 
@@ -69,23 +66,6 @@ void c4_Strategy::setBase(int newBase) {
   }
   if (mapStart != nullptr) mapStart += delta;
   dataSize = clampedDifference(dataSize, delta);
-}
-
-int c4_Strategy::endOfData(int end) {
-  const int from = end >= 0 ? end : fileSize();
-  if (from < 0) return -1;
-  const c4_EndScan::Result found =
-      c4_EndScan(*this).run(int64_t(from) - baseOffset);
-  if (!found.found) return -1;
-  bytesFlipped = found.bigEndian != c4_HostIsBigEndian();
-  const int result = int(found.end + baseOffset);
-  if (end >= 0) {
-    lostReads = 0;  // everything is read anew from here
-    setBase(int(baseOffset + found.header));
-    rootPos = found.rootPos;
-    rootLen = found.rootLen;
-  }
-  return result;
 }
 
 const uint8_t* c4_Strategy::mappedRange(int pos, int len) const {

@@ -17,8 +17,8 @@
 // The root table owns its home and deletes it through the virtual
 // destructor when it is destroyed.
 
-#ifndef DORVANE_PERSIST_FORMATS_FORMAT_HOME_H_
-#define DORVANE_PERSIST_FORMATS_FORMAT_HOME_H_
+#ifndef DORVANE_CORE_FORMAT_HOME_H_
+#define DORVANE_CORE_FORMAT_HOME_H_
 
 #include <cstdint>
 #include <map>
@@ -103,4 +103,4 @@ class c4_FormatHome : public c4_ColumnHome {
   int64_t legacyBytes_ = 0;            // charged by legacy columns
 };
 
-#endif  // DORVANE_PERSIST_FORMATS_FORMAT_HOME_H_
+#endif  // DORVANE_CORE_FORMAT_HOME_H_

@@ -1,7 +1,7 @@
 // Tests for the home's registers of claimed structure columns: byte ranges
 // claimed by subview columns never overlap while they are held.
 
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // c4_FormatHome: the registers of claimed structure columns, and the bytes
 // legacy columns take their values from.
 
-#include "persist/formats/format_home.h"
+#include "core/format_home.h"
 
 #include <iterator>
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 c4_FormatHome::~c4_FormatHome() = default;
 

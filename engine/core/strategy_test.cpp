@@ -1,7 +1,7 @@
 // Tests of the base strategy: the empty in-memory strategy, the base
 // offset and the mapping window.
 
-#include "persist/io/strategy.h"
+#include "core/strategy.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@ TEST(StrategyTest, EmptyStrategyHoldsNothingAndFailsEveryTransfer) {
   EXPECT_EQ(s.failure, 1);
   s.dataWrite(0, buf, 4);
   EXPECT_EQ(s.failure, 2);
-  EXPECT_EQ(s.endOfData(-1), -1);
 }
 
 TEST(StrategyTest, SetBaseMovesTheMappingWindow) {
