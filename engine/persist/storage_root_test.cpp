@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -162,8 +163,9 @@ TEST(StorageRootTest, DatafileEndScansBackFromTheFileEnd) {
 
   // Behind other bytes the end is a position in the whole file, and the
   // file is left as it was.
-  std::vector<uint8_t> hosted(100, 'x');
-  hosted.insert(hosted.end(), datafile.begin(), datafile.end());
+  const size_t host = 100;
+  std::vector<uint8_t> hosted(host + datafile.size(), 'x');
+  std::copy(datafile.begin(), datafile.end(), hosted.begin() + host);
   file.write(hosted);
   EXPECT_EQ(c4_StorageRoot::datafileEnd(file.path()), int(hosted.size()));
   EXPECT_EQ(file.read(), hosted);
