@@ -16,11 +16,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/sequence.h"
-#include "persist/commit/space_map.h"
-#include "persist/io/file_strategy.h"
-#include "persist/persist.h"
-#include "persist/records/end_scan.h"
 #include "persist/storage_root.h"
 #include "tclbinding/dv_tcl.h"
 #include "tclbinding/path_words.h"
@@ -68,11 +63,6 @@ Tcl_Obj* FromSystem(const c4_Str& text) {
   return result;
 }
 
-// In-memory storages have a strategy that holds nothing.
-bool HasFile(const c4_StorageRoot& storage) {
-  return storage.strategy() != nullptr && storage.strategy()->isValid();
-}
-
 bool IsExactly(Tcl_Obj* obj, const char* word) {
   return std::strcmp(Tcl_GetString(obj), word) == 0;
 }
@@ -101,12 +91,12 @@ int DvTcl::FileCmd() {
       workspace()->closeItem(item);
       break;
     case kCommit:
-      if (!HasFile(storage)) return fail("cannot commit temporary dataset");
+      if (!storage.hasFile()) return fail("cannot commit temporary dataset");
       item->refreshPaths();
       if (!storage.commit(full)) return fail("I/O error during commit");
       break;
     case kRollback:
-      if (!HasFile(storage)) return fail("cannot rollback temporary dataset");
+      if (!storage.hasFile()) return fail("cannot rollback temporary dataset");
       item->refreshPaths();
       storage.rollback(full);
       break;
@@ -154,10 +144,8 @@ int DvTcl::fileListing() {
 // Only the end scan runs: the file is neither opened as a storage nor
 // changed.
 int DvTcl::fileEnd() {
-  c4_FileStrategy strategy;
-  strategy.dataOpen(ToSystem(objv_[2]).text(), 0);
-  if (!strategy.isValid()) return fail("no such file");
-  int end = c4_EndScan::locate(strategy, -1);
+  const int end = c4_StorageRoot::datafileEnd(ToSystem(objv_[2]).text());
+  if (end == c4_StorageRoot::kNoFile) return fail("no such file");
   if (end < 0) return fail("not a Dorvane datafile");
   Tcl_SetObjResult(interp(), Tcl_NewIntObj(end));
   return TCL_OK;
@@ -202,17 +190,15 @@ int DvTcl::fileOpen(DvWorkspace::Item* item) {
   return TCL_OK;
 }
 
-// The free-space map without its first pair's start and its last pair's
-// end: 0, the start and end of each free block, then the allocation limit.
+// The free space inside the datafile: 0, the start and end of each free
+// block, then the allocation limit.
 int DvTcl::fileSpace(DvWorkspace::Item* item) {
-  c4_Sequence* root = item->storage().sequence();
-  c4_Persist* persist = root != nullptr ? root->persistence() : nullptr;
-  const c4_SpaceMap* map = persist != nullptr ? persist->spaceMap() : nullptr;
-  if (map == nullptr) return fail("storage is not persistent");
-  const std::vector<int32_t>& entries = map->entries();
+  std::vector<int32_t> bounds;
+  if (!item->storage().freeSpaceBounds(&bounds))
+    return fail("storage is not persistent");
   Tcl_Obj* list = Tcl_NewObj();
-  for (size_t i = 1; i + 1 < entries.size(); ++i)
-    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj(entries[i]));
+  for (int32_t bound : bounds)
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj(bound));
   Tcl_SetObjResult(interp(), list);
   return TCL_OK;
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "core/row_value.h"
-#include "core/strategy.h"
 #include "persist/storage_root.h"
 #include "tclbinding/cursor_type.h"
 #include "tclbinding/dv_path.h"
@@ -90,8 +89,7 @@ DvWorkspace::Item* DvWorkspace::addItem(const c4_Str& tag,
     storage.reset(new c4_StorageRoot());
   } else {
     storage.reset(new c4_StorageRoot(fileName.text(), mode));
-    if (storage->strategy() == nullptr || !storage->strategy()->isValid())
-      return nullptr;
+    if (!storage->hasFile()) return nullptr;
   }
   Item* item =
       new Item(this, static_cast<int>(slot), tag, fileName, std::move(storage));

@@ -23,6 +23,8 @@
 // When reading fails with an I/O error, commits are refused until a
 // rollback reads the datafile successfully: committing the empty storage
 // would replace data that exists.
+//
+// The datafile's format as a whole: persist/FORMAT.md.
 
 #ifndef DORVANE_PERSIST_PERSIST_H_
 #define DORVANE_PERSIST_PERSIST_H_

@@ -1,5 +1,5 @@
-// Storages: opening, views and layout, commit and rollback, streams (see
-// storage_root.h).
+// Storages: opening, views and layout, commit and rollback, streams, and
+// what lies beneath them (see storage_root.h).
 
 #include "persist/storage_root.h"
 
@@ -10,9 +10,11 @@
 #include "core/field_def.h"
 #include "core/handler_seq.h"
 #include "core/prop.h"
-#include "persist/io/file_strategy.h"
 #include "core/strategy.h"
+#include "persist/commit/space_map.h"
+#include "persist/io/file_strategy.h"
 #include "persist/persist.h"
+#include "persist/records/end_scan.h"
 
 namespace {
 
@@ -167,4 +169,30 @@ bool c4_StorageRoot::saveTo(c4_Stream& stream) const {
 int c4_StorageRoot::freeSpace(int64_t* bytes) const {
   c4_Persist* p = persist();
   return p != nullptr ? p->freeSpace(bytes) : -1;
+}
+
+// --- What lies beneath ---
+
+bool c4_StorageRoot::hasFile() const {
+  const c4_Strategy* s = strategy();
+  return s != nullptr && s->isValid();
+}
+
+// The map's first pair is (0, 0) and its last (limit, top): all entries
+// but the first and the last.
+bool c4_StorageRoot::freeSpaceBounds(std::vector<int32_t>* bounds) const {
+  const c4_Persist* p = persist();
+  const c4_SpaceMap* map = p != nullptr ? p->spaceMap() : nullptr;
+  if (map == nullptr) return false;
+  const std::vector<int32_t>& entries = map->entries();
+  bounds->assign(entries.begin() + 1, entries.end() - 1);
+  return true;
+}
+
+int c4_StorageRoot::datafileEnd(const char* path) {
+  c4_FileStrategy strategy;
+  strategy.dataOpen(path, 0);
+  if (!strategy.isValid()) return kNoFile;
+  const int end = c4_EndScan::locate(strategy, -1);
+  return end >= 0 ? end : kNoDatafile;
 }

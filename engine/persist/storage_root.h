@@ -23,6 +23,7 @@
 #define DORVANE_PERSIST_STORAGE_ROOT_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "core/str.h"
 #include "core/view_handle.h"
@@ -79,6 +80,27 @@ class c4_StorageRoot : public c4_ViewHandle {
   // The number of free blocks inside the datafile and (in *bytes) their
   // total size; -1 without a free-space map (modes 0 and 2).
   int freeSpace(int64_t* bytes = nullptr) const;
+
+  // --- What lies beneath, for callers that must not depend on the
+  // datafile's layout or on strategies ---
+
+  // True when the storage lies on something that holds bytes: a file that
+  // could be opened, or a valid strategy given by the caller. False for
+  // in-memory storages and for a missing file opened in mode 0.
+  bool hasFile() const;
+  // The free space inside the datafile as a list of positions: 0, then
+  // the start and the end of each free block in ascending order, then the
+  // allocation limit (everything from it on is free). False, with *bounds
+  // untouched, without a free-space map (modes 0 and 2).
+  bool freeSpaceBounds(std::vector<int32_t>* bounds) const;
+
+  // datafileEnd's results when no end is found.
+  static constexpr int kNoFile = -2;      // no file to open at path
+  static constexpr int kNoDatafile = -1;  // the file holds no datafile
+  // Where the datafile at the end of the file at path ends, as a position
+  // in the file, found by scanning back over its end records. The file is
+  // opened read-only and not loaded or changed.
+  static int datafileEnd(const char* path);
 
  private:
   // A new root table with its c4_Persist, not yet loaded.

@@ -1,12 +1,16 @@
 // Tests of the storage-level operations: defining, redefining and
 // dropping top-level views, descriptions and layouts, handles on an
-// existing storage, and what a dropped view leaves in the datafile.
+// existing storage, what a dropped view leaves in the datafile, and what
+// the storage tells of the file beneath it.
 
 #include "persist/storage_root.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/prop.h"
 #include "core/view_handle.h"
@@ -103,6 +107,79 @@ TEST(StorageRootTest, HandleOnARolledBackRootNoLongerCommits) {
   EXPECT_FALSE(old.rollback());
   EXPECT_EQ(old.freeSpace(), -1);
   EXPECT_EQ(db.view("v").rowCount(), 1);
+}
+
+TEST(StorageRootTest, HasFileOnlyWhenSomethingHoldsTheBytes) {
+  ScratchFile file;
+  file.remove();
+  EXPECT_FALSE(c4_StorageRoot().hasFile());
+  EXPECT_FALSE(c4_StorageRoot(file.path(), 0).hasFile());  // missing file
+  EXPECT_TRUE(c4_StorageRoot(file.path(), 1).hasFile());   // created
+  EXPECT_TRUE(c4_StorageRoot(file.path(), 0).hasFile());
+}
+
+TEST(StorageRootTest, FreeSpaceBoundsListTheFreeBlocksAndTheLimit) {
+  ScratchFile file;
+  c4_StorageRoot db(file.path(), 1);
+  c4_ViewHandle v = db.getAs("v[a:I]");
+  v.setRowCount(1);
+  const c4_IntProp a("a");
+  // The second commit grows the datafile to 90 bytes; the third fits in
+  // place at the positions of the first and leaves 29 to 74 free: the
+  // first generation's end records, the extension header and the second
+  // generation's columns.
+  for (int value : {5, 6, 7}) {
+    v.cell(0, a).setInt(value);
+    ASSERT_TRUE(db.commit());
+  }
+  std::vector<int32_t> bounds;
+  ASSERT_TRUE(db.freeSpaceBounds(&bounds));
+  EXPECT_EQ(bounds, (std::vector<int32_t>{0, 29, 74, 90}));
+  EXPECT_EQ(db.freeSpace(), 1);
+
+  // Without a free-space map the list is left as it was.
+  ScratchFile other;
+  const std::vector<int32_t> untouched{1, 2};
+  for (c4_StorageRoot storage :
+       {c4_StorageRoot(), c4_StorageRoot(other.path(), 2),
+        c4_StorageRoot(file.path(), 0)}) {
+    bounds = untouched;
+    EXPECT_FALSE(storage.freeSpaceBounds(&bounds));
+    EXPECT_EQ(bounds, untouched);
+  }
+}
+
+TEST(StorageRootTest, DatafileEndScansBackFromTheFileEnd) {
+  ScratchFile file;
+  {
+    c4_StorageRoot db(file.path(), 1);
+    c4_ViewHandle v = db.getAs("v[a:I]");
+    v.setRowCount(1);
+    v.cell(0, c4_IntProp("a")).setInt(5);
+    ASSERT_TRUE(db.commit());
+  }
+  const std::vector<uint8_t> datafile = file.read();
+  EXPECT_EQ(c4_StorageRoot::datafileEnd(file.path()), int(datafile.size()));
+
+  // Behind other bytes the end is a position in the whole file, and the
+  // file is left as it was.
+  const size_t host = 100;
+  std::vector<uint8_t> hosted(host + datafile.size(), 'x');
+  std::copy(datafile.begin(), datafile.end(), hosted.begin() + host);
+  file.write(hosted);
+  EXPECT_EQ(c4_StorageRoot::datafileEnd(file.path()), int(hosted.size()));
+  EXPECT_EQ(file.read(), hosted);
+
+  // Bytes after the datafile hide it.
+  hosted.push_back(0);
+  file.write(hosted);
+  EXPECT_EQ(c4_StorageRoot::datafileEnd(file.path()),
+            c4_StorageRoot::kNoDatafile);
+  file.write({});
+  EXPECT_EQ(c4_StorageRoot::datafileEnd(file.path()),
+            c4_StorageRoot::kNoDatafile);
+  file.remove();
+  EXPECT_EQ(c4_StorageRoot::datafileEnd(file.path()), c4_StorageRoot::kNoFile);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 // DV_FUZZ_TRACE set in the environment, each command and its outcome go to
 // stderr.
 
-#ifndef DORVANE_FUZZ_TCL_FUZZ_RUNNER_H_
-#define DORVANE_FUZZ_TCL_FUZZ_RUNNER_H_
+#ifndef RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_RUNNER_H
+#define RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_RUNNER_H
 
 #include <tcl.h>
 
@@ -69,4 +69,4 @@ class TclFuzzRunner {
   int budget_;
 };
 
-#endif  // DORVANE_FUZZ_TCL_FUZZ_RUNNER_H_
+#endif  // RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_RUNNER_H

@@ -11,8 +11,8 @@
 //   6     the sandbox directory itself
 // reset() puts every file back, so that runs do not depend on each other.
 
-#ifndef DORVANE_FUZZ_TCL_FUZZ_SANDBOX_H_
-#define DORVANE_FUZZ_TCL_FUZZ_SANDBOX_H_
+#ifndef RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_SANDBOX_H
+#define RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_SANDBOX_H
 
 #include <cstdint>
 #include <string>
@@ -62,4 +62,4 @@ class TclFuzzSandbox {
   std::vector<uint8_t> fixture_;
 };
 
-#endif  // DORVANE_FUZZ_TCL_FUZZ_SANDBOX_H_
+#endif  // RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_SANDBOX_H

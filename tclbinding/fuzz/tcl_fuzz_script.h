@@ -30,8 +30,8 @@
 // while small numbers and the values at and past the 32-bit limits, where
 // faults live, stay as written.
 
-#ifndef DORVANE_FUZZ_TCL_FUZZ_SCRIPT_H_
-#define DORVANE_FUZZ_TCL_FUZZ_SCRIPT_H_
+#ifndef RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_SCRIPT_H
+#define RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_SCRIPT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -93,4 +93,4 @@ class TclFuzzScript {
   bool namesChannel_;
 };
 
-#endif  // DORVANE_FUZZ_TCL_FUZZ_SCRIPT_H_
+#endif  // RIZERIZU_TCLBINDING_FUZZ_TCL_FUZZ_SCRIPT_H

@@ -31,6 +31,8 @@
 //
 // Numbers and bytes emitted for the output column pass through a 512-byte
 // buffer; large runs of bytes are appended straight to the column.
+//
+// The datafile's format as a whole: persist/FORMAT.md.
 
 #ifndef DORVANE_PERSIST_COMMIT_SAVE_WALK_H_
 #define DORVANE_PERSIST_COMMIT_SAVE_WALK_H_

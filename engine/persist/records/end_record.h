@@ -11,7 +11,8 @@
 // A reader also takes as a skip record any record with tag 0x90-0x9F, or
 // tag 0x80 and size 0, whose offset is positive: the data before it is
 // taken to end offset bytes before the record's position. A back-pointer
-// therefore has the shape of a skip record.
+// therefore has the shape of a skip record. The datafile's format as a
+// whole: persist/FORMAT.md.
 
 #ifndef DORVANE_PERSIST_RECORDS_END_RECORD_H_
 #define DORVANE_PERSIST_RECORDS_END_RECORD_H_

@@ -1,4 +1,4 @@
-// Tests of locating a datafile from the end of a file (endOfData): plain
+// Tests of locating a datafile from the end of a file (c4_EndScan::locate): plain
 // and appended datafiles, skip records, legacy headers, and files whose
 // bytes were made to mislead the scan.
 
@@ -18,7 +18,7 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-// What endOfData reported and where it left the strategy.
+// What c4_EndScan::locate reported and where it left the strategy.
 struct Found {
   int end;
   int base;
@@ -38,7 +38,7 @@ std::ostream& operator<<(std::ostream& out, const Found& f) {
 
 const Found kNotFound = {-1, 0, -1, -1};
 
-// Runs endOfData from the end of the image, as opening a file does, and
+// Runs c4_EndScan::locate from the end of the image, as opening a file does, and
 // checks that the scan stayed inside the file.
 Found locate(const Bytes& bytes) {
   ImageStrategy s(bytes);

@@ -11,7 +11,7 @@
 //              little-endian position of its structure stream
 //
 // Because byte 2 of an extension header is not 0x1A, no reader takes it for
-// a header.
+// a header. The datafile's format as a whole: persist/FORMAT.md.
 
 #ifndef DORVANE_PERSIST_RECORDS_HEADER_H_
 #define DORVANE_PERSIST_RECORDS_HEADER_H_
