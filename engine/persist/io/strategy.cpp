@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "core/byte_order.h"
+#include "core/check.h"
 #include "persist/records/end_scan.h"
 
 namespace {
@@ -58,6 +59,7 @@ void c4_Strategy::setBase(int newBase) {
   baseOffset = newBase;
   if (mapOrigin_ != nullptr) {
     placeMapWindow();
+    DORVANE_ASSERT(windowIsSound());
     return;
   }
   // No region known: shift a window that a derived strategy set directly,
@@ -103,6 +105,7 @@ void c4_Strategy::setMappedRegion(const uint8_t* origin, int length) {
     return;
   }
   placeMapWindow();
+  DORVANE_ASSERT(windowIsSound());
 }
 
 void c4_Strategy::placeMapWindow() {
@@ -110,4 +113,11 @@ void c4_Strategy::placeMapWindow() {
   const bool inside = baseOffset >= 0 && baseOffset <= mapLength_;
   mapStart = inside ? mapOrigin_ + baseOffset : nullptr;
   dataSize = inside ? mapLength_ - baseOffset : 0;
+}
+
+bool c4_Strategy::windowIsSound() const {
+  if (mapOrigin_ == nullptr) return mapStart == nullptr ? dataSize == 0 : true;
+  if (mapStart == nullptr) return dataSize == 0;
+  return mapStart == mapOrigin_ + baseOffset &&
+         int64_t(dataSize) == int64_t(mapLength_) - baseOffset && dataSize >= 0;
 }
