@@ -59,7 +59,6 @@ void c4_Strategy::setBase(int newBase) {
   baseOffset = newBase;
   if (mapOrigin_ != nullptr) {
     placeMapWindow();
-    DORVANE_ASSERT(windowIsSound());
     return;
   }
   // No region known: shift a window that a derived strategy set directly,
@@ -92,6 +91,7 @@ int c4_Strategy::endOfData(int end) {
 
 const uint8_t* c4_Strategy::mappedRange(int pos, int len) const {
   if (mapStart == nullptr || pos < 0 || len < 0) return nullptr;
+  DORVANE_ASSERT(windowIsSound());
   if (int64_t(pos) + len > dataSize) return nullptr;
   return mapStart + pos;
 }
@@ -105,7 +105,6 @@ void c4_Strategy::setMappedRegion(const uint8_t* origin, int length) {
     return;
   }
   placeMapWindow();
-  DORVANE_ASSERT(windowIsSound());
 }
 
 void c4_Strategy::placeMapWindow() {
@@ -115,9 +114,12 @@ void c4_Strategy::placeMapWindow() {
   dataSize = inside ? mapLength_ - baseOffset : 0;
 }
 
+// mapStart and dataSize are open to derived strategies; a window they set
+// must still lie where the region and the base put it.
 bool c4_Strategy::windowIsSound() const {
-  if (mapOrigin_ == nullptr) return mapStart == nullptr ? dataSize == 0 : true;
   if (mapStart == nullptr) return dataSize == 0;
+  if (dataSize < 0) return false;
+  if (mapOrigin_ == nullptr) return true;  // a window set directly
   return mapStart == mapOrigin_ + baseOffset &&
-         int64_t(dataSize) == int64_t(mapLength_) - baseOffset && dataSize >= 0;
+         int64_t(dataSize) == int64_t(mapLength_) - baseOffset;
 }
