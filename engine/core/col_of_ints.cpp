@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/byte_buf.h"
+#include "core/check.h"
 #include "core/column_home.h"
 #include "core/int_width.h"
 #include "core/strategy.h"
@@ -101,6 +102,7 @@ bool c4_ColOfInts::setRows(int count) {
   const bool usable =
       bits >= 0 && (itemBytes_ == 8 ? bits == 0 || bits == 64 : bits <= 32);
   selectWidth(usable ? bits : 0);
+  DORVANE_ASSERT(itemsFit());
   return usable;
 }
 
@@ -119,6 +121,7 @@ bool c4_ColOfInts::fitByteSize(bool fudge) {
     removeBytes(int(needed), size - int(needed));
   }
   keepItemsAligned();
+  DORVANE_ASSERT(itemsFit());
   return true;
 }
 
@@ -173,6 +176,7 @@ bool c4_ColOfInts::widen(int bits) {
     removeBytes(0, columnSize());
     insertBytes(0, int(needed), true);
     selectWidth(bits);
+    DORVANE_ASSERT(itemsFit());
     return true;
   }
   if (columnSize() < needed) {
@@ -231,6 +235,7 @@ void c4_ColOfInts::shiftItems(int index, int count) {
   } else if (width_ > 0) {
     shiftPackedItems(index, count);
   }
+  DORVANE_ASSERT(itemsFit());
 }
 
 void c4_ColOfInts::shiftPackedItems(int index, int count) {
@@ -263,6 +268,13 @@ void c4_ColOfInts::shiftPackedItems(int index, int count) {
     }
   }
   fitByteSize(false);
+}
+
+bool c4_ColOfInts::itemsFit() const {
+  if (columnSize() < c4_IntWidth::packedSize(rows_, width_)) return false;
+  const int misaligned =
+      width_ >= 16 ? (gapOffset() | slackBytes()) & ((width_ >> 3) - 1) : 0;
+  return slackBytes() == 0 || misaligned == 0;
 }
 
 void c4_ColOfInts::swapItems() {

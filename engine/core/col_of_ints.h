@@ -155,6 +155,8 @@ class c4_ColOfInts : public c4_ColumnData {
   void shiftItems(int index, int count);
   void shiftPackedItems(int index, int count);
   void keepItemsAligned();
+  // The invariants of the header hold.
+  bool itemsFit() const;
 
   Getter getter_;
   Setter setter_;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/byte_buf.h"
+#include "core/check.h"
 #include "core/column_home.h"
 #include "core/column_location.h"
 #include "core/column_runs.h"
@@ -136,6 +137,7 @@ void c4_ColumnData::loadSegments() {
     dirty_ = true;
     persist_->applyAside(asideId, *this);
   }
+  DORVANE_ASSERT(checkLayout());
 }
 
 void c4_ColumnData::loadSegment(int slot, int length, int position,
@@ -373,6 +375,8 @@ bool c4_ColumnData::insertBytes(int offset, int count, bool zeroFill) {
   size_ += count;
   if (zeroFill) fillPhysical(offset, count, 0);
   trimTail();
+  DORVANE_ASSERT(slack_ < kSegmentSize &&
+                 lastSlot() == physicalSize() >> kSegmentBits);
   return true;
 }
 
@@ -393,6 +397,8 @@ bool c4_ColumnData::removeBytes(int offset, int count) {
   size_ -= count;
   shrinkGap();
   trimTail();
+  DORVANE_ASSERT(slack_ < kSegmentSize &&
+                 lastSlot() == physicalSize() >> kSegmentBits);
   return true;
 }
 
@@ -457,6 +463,7 @@ void c4_ColumnData::trimTail() {
 // --- Saving and checking ---
 
 void c4_ColumnData::saveTo(c4_Strategy& strategy, int filePosition) {
+  DORVANE_ASSERT(checkLayout());
   c4_ColumnRuns runs(*this, 0, size_);
   while (runs.next(kSegmentSize)) {
     strategy.dataWrite(filePosition, runs.runPtr(), runs.runLength());

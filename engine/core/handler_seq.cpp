@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/check.h"
 #include "core/format_home.h"
 #include "core/handler.h"
 #include "core/handler_factory.h"
@@ -148,6 +149,7 @@ void c4_HandlerSeq::restructure(const c4_FieldDef* layout, bool dropLayout,
   if (layout != nullptr) matchColumns(*layout);
   field_ = dropLayout ? nullptr : layout;
   relayoutSubviews(buildFirst);
+  DORVANE_ASSERT(isSound());
 }
 
 void c4_HandlerSeq::buildStoredSubviews() {
@@ -210,6 +212,21 @@ void c4_HandlerSeq::relayoutSubviews(bool buildFirst) {
   }
 }
 
+// --- Checks ---
+
+bool c4_HandlerSeq::isSound() const {
+  const int described = fieldCount();
+  const int columns = static_cast<int>(handlers_.size());
+  if (columns < described) return false;
+  for (int c = 0; c < columns; ++c) {
+    const c4_Handler& handler = *handlers_[static_cast<size_t>(c)];
+    if (c < described && handler.propId() != propertyOf(*fieldAt(c)).propId())
+      return false;
+    if (handler.isStored() != (home_ != nullptr)) return false;
+  }
+  return true;
+}
+
 // --- Loading ---
 
 bool c4_HandlerSeq::loadStructure(c4_VarintReader& cursor, bool withText) {
@@ -225,6 +242,7 @@ bool c4_HandlerSeq::loadStructure(c4_VarintReader& cursor, bool withText) {
     handlerAt(c)->defineFrom(rows, c < described ? &cursor : nullptr);
   if (cursor.failed()) return failLoad();
   if (!isRoot() && !subviewDataCoversRows(described)) return failLoad();
+  DORVANE_ASSERT(isSound());
   return true;
 }
 
@@ -260,6 +278,7 @@ bool c4_HandlerSeq::failLoad() {
   if (!isRoot()) rows_ = 0;
   for (int c = 0; c < handlerCount(); ++c)
     handlerAt(c)->defineFrom(rows_, nullptr);
+  DORVANE_ASSERT(isSound());
   return false;
 }
 
@@ -268,6 +287,7 @@ void c4_HandlerSeq::loadOldStructure() {
   for (int c = 0; c < fieldCount(); ++c)
     handlerAt(c)->defineLegacy(fieldAt(c)->parsedTypeCode(), *home_);
   if (!isRoot() && !legacySubviewsCoverRows(fieldCount())) failLoad();
+  DORVANE_ASSERT(isSound());
 }
 
 // The legacy stream holds a row count for every row of a subview column,

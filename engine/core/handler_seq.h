@@ -21,7 +21,7 @@
 // fields, in field order; further columns (properties used but not
 // described, or described earlier and since removed from the layout)
 // follow them. A handler's isStored() is true exactly when the table has a
-// home.
+// home. isSound() checks this after every restructuring and load.
 //
 // Layouts restructure by property id only: a column whose type letter
 // changes in a new layout keeps its handler, values and type; columns that
@@ -145,6 +145,11 @@ class c4_HandlerSeq : public c4_Sequence {
   void detachFromStorage(bool full);
   // Makes a subview now held by another table (exchangeRows) refer to it.
   void setParent(c4_HandlerSeq* parent) { parent_ = parent; }
+
+  // --- Checks ---
+
+  // Whether the invariant above holds for this table's columns.
+  bool isSound() const;
 
   // --- Whole-table operations ---
   void swapAllByteOrder();

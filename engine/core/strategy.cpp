@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "core/check.h"
+
 namespace {
 
 // a - b, held within the range of int.
@@ -70,6 +72,7 @@ void c4_Strategy::setBase(int newBase) {
 
 const uint8_t* c4_Strategy::mappedRange(int pos, int len) const {
   if (mapStart == nullptr || pos < 0 || len < 0) return nullptr;
+  DORVANE_ASSERT(windowIsSound());
   if (int64_t(pos) + len > dataSize) return nullptr;
   return mapStart + pos;
 }
@@ -90,4 +93,14 @@ void c4_Strategy::placeMapWindow() {
   const bool inside = baseOffset >= 0 && baseOffset <= mapLength_;
   mapStart = inside ? mapOrigin_ + baseOffset : nullptr;
   dataSize = inside ? mapLength_ - baseOffset : 0;
+}
+
+// mapStart and dataSize are open to derived strategies; a window they set
+// must still lie where the region and the base put it.
+bool c4_Strategy::windowIsSound() const {
+  if (mapStart == nullptr) return dataSize == 0;
+  if (dataSize < 0) return false;
+  if (mapOrigin_ == nullptr) return true;  // a window set directly
+  return mapStart == mapOrigin_ + baseOffset &&
+         int64_t(dataSize) == int64_t(mapLength_) - baseOffset;
 }

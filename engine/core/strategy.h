@@ -122,6 +122,9 @@ class c4_Strategy {
  private:
   // Recomputes mapStart and dataSize from the region and baseOffset.
   void placeMapWindow();
+  // The window lies where the invariants above put it; checked by every
+  // read from the mapping.
+  bool windowIsSound() const;
 
   const uint8_t* mapOrigin_;
   int mapLength_;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/check.h"
 #include "core/column_data.h"
 #include "core/column_location.h"
 #include "core/field_def.h"
@@ -59,7 +60,9 @@ void c4_Persist::applyAside(int, c4_ColumnData&) {}
 
 bool c4_Persist::loadRoot() {
   if (!locateRoot()) return false;
-  return strategy_->rootLen < 0 ? loadLegacy() : loadCurrent();
+  const bool loaded = strategy_->rootLen < 0 ? loadLegacy() : loadCurrent();
+  DORVANE_ASSERT(spaceIsSound());
+  return loaded;
 }
 
 bool c4_Persist::locateRoot() {
@@ -190,6 +193,10 @@ int c4_Persist::freeSpace(int64_t* bytes) const {
   return spaceMap_ ? spaceMap_->freeCounts(bytes) : -1;
 }
 
+bool c4_Persist::spaceIsSound() const {
+  return !spaceMap_ || spaceMap_->isSound();
+}
+
 // --- Commit ---
 
 bool c4_Persist::Commit(bool) {
@@ -205,6 +212,7 @@ void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,
                                int32_t dataEnd) {
   if (map) spaceMap_ = std::move(map);
   dataEnd_ = dataEnd;
+  DORVANE_ASSERT(spaceIsSound());
 }
 
 // The generation on disk is the old one, or the new one when its root
@@ -212,6 +220,7 @@ void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,
 // now, when that lies between the old end and the file's end.
 void c4_Persist::commitFailed(std::unique_ptr<c4_SpaceMap> map) {
   if (map) spaceMap_ = std::move(map);
+  DORVANE_ASSERT(spaceIsSound());
   const int failure = strategy_->failure;
   const int size = strategy_->fileSize();
   const int end = c4_EndScan::locate(*strategy_, -1);

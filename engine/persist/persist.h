@@ -125,6 +125,9 @@ class c4_Persist : public c4_FormatHome {
   bool readStructure(int32_t position, int32_t length);
   // Keeps every byte of a datafile that could not be read.
   void keepDatafile();
+  // The free-space map, if any, keeps its invariants (checked after every
+  // load and commit).
+  bool spaceIsSound() const;
 
   c4_Strategy* strategy_;
   c4_HandlerSeq* root_;  // owns this object

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/check.h"
+
 c4_SpaceMap::c4_SpaceMap() { initialize(1); }
 
 void c4_SpaceMap::initialize(int32_t limit) {
@@ -25,6 +27,7 @@ int32_t c4_SpaceMap::allocate(int32_t len) {
     } else {
       entries_[size_t(2 * block)] = start + len;
     }
+    DORVANE_ASSERT(soundBetween(2 * block - 1, 2 * block + 1));
     return start;
   }
   return -1;
@@ -56,7 +59,12 @@ void c4_SpaceMap::replaceBlocks(int first, int last,
                                 const std::vector<int32_t>& pairs) {
   entries_.erase(entries_.begin() + 2 * first, entries_.begin() + 2 * last);
   entries_.insert(entries_.begin() + 2 * first, pairs.begin(), pairs.end());
-  if (int(entries_.size()) > kCompactAt) compact();
+  DORVANE_ASSERT(
+      soundBetween(2 * first - 1, 2 * first + int64_t(pairs.size())));
+  if (int(entries_.size()) > kCompactAt) {
+    compact();
+    DORVANE_ASSERT(isSound());
+  }
 }
 
 void c4_SpaceMap::occupy(int32_t pos, int32_t len) {
@@ -120,4 +128,31 @@ void c4_SpaceMap::dropBlocksUpTo(int64_t size) {
   entries_[out++] = entries_[lastPair];
   entries_[out++] = entries_[lastPair + 1];
   entries_.resize(out);
+}
+
+// --- Checks ---
+
+bool c4_SpaceMap::entriesAreSound(const std::vector<int32_t>& entries) {
+  const size_t n = entries.size();
+  if (n < 4 || n % 2 != 0 || entries[0] != 0 || entries[1] != 0 ||
+      entries[n - 1] != kTop) {
+    return false;
+  }
+  // From the end of pair 0 on, every position lies beyond the one before:
+  // no block is empty, none touches the next, and L >= 1.
+  for (size_t i = 1; i + 1 < n; ++i) {
+    if (entries[i] >= entries[i + 1]) return false;
+  }
+  return true;
+}
+
+bool c4_SpaceMap::soundBetween(int64_t from, int64_t to) const {
+  const int64_t n = int64_t(entries_.size());
+  if (n < 4 || n % 2 != 0 || entries_[size_t(n - 1)] != kTop) return false;
+  from = std::max<int64_t>(from, 1);
+  to = std::min(to, n - 1);
+  for (int64_t i = from; i < to; ++i) {
+    if (entries_[size_t(i)] >= entries_[size_t(i + 1)]) return false;
+  }
+  return true;
 }

@@ -14,6 +14,9 @@
 // before, so a datafile whose columns overlap (a damaged one) can never get
 // a used byte handed out again.
 //
+// isSound() checks all of this in one pass over the array; each change
+// checks the entries around the blocks it touched.
+//
 // The array is kept short: when an operation leaves more than kCompactAt
 // entries, the smallest free blocks are dropped (counted as used from then
 // on), see compact().
@@ -62,6 +65,11 @@ class c4_SpaceMap {
   // The raw entries, for checks and tests.
   const std::vector<int32_t>& entries() const { return entries_; }
 
+  // Whether the invariants above hold.
+  bool isSound() const { return entriesAreSound(entries_); }
+  // Whether entries are those of a sound map.
+  static bool entriesAreSound(const std::vector<int32_t>& entries);
+
  private:
   int blockCount() const { return int(entries_.size() / 2); }
   int32_t startOf(int block) const { return entries_[size_t(2 * block)]; }
@@ -72,6 +80,10 @@ class c4_SpaceMap {
   void replaceBlocks(int first, int last, const std::vector<int32_t>& pairs);
   // Clips a range to [1, kTop - 1); false when nothing is left.
   static bool clip(int32_t pos, int32_t len, int32_t* from, int32_t* to);
+  // Whether entries [from, to] (clipped to the array, pair 0 left out)
+  // ascend strictly, and the last pair ends at kTop: the check after a
+  // change that touched only the blocks there.
+  bool soundBetween(int64_t from, int64_t to) const;
   void compact();
   void dropBlocksUpTo(int64_t size);
 

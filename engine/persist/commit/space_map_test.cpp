@@ -29,21 +29,36 @@ c4_SpaceMap mapOf(const Entries& blocks, int32_t limit) {
   return map;
 }
 
-// The invariants of space_map.h.
+// The invariants of space_map.h, with the entries shown when they fail.
 ::testing::AssertionResult wellFormed(const c4_SpaceMap& map) {
-  const Entries& e = map.entries();
-  if (e.size() < 4 || e.size() % 2 != 0) {
-    return ::testing::AssertionFailure() << "entry count " << e.size();
-  }
-  if (e[0] != 0 || e[1] != 0 || e.back() != kTop) {
-    return ::testing::AssertionFailure() << "first or last pair";
-  }
-  for (size_t i = 2; i < e.size(); i += 2) {
-    if (e[i] >= e[i + 1] || e[i] <= e[i - 1]) {
-      return ::testing::AssertionFailure() << "block at entry " << i;
-    }
-  }
-  return ::testing::AssertionSuccess();
+  if (map.isSound()) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  for (int32_t e : map.entries()) failure << e << ' ';
+  return failure;
+}
+
+// The soundness check itself: each way of breaking an invariant is caught.
+TEST(SpaceMapTest, SoundnessCheckRejectsBrokenEntries) {
+  EXPECT_TRUE(c4_SpaceMap::entriesAreSound({0, 0, 1, kTop}));
+  EXPECT_TRUE(c4_SpaceMap::entriesAreSound({0, 0, 5, 9, 20, kTop}));
+  const struct {
+    const char* name;
+    Entries entries;
+  } broken[] = {
+      {"no last pair", {0, 0}},
+      {"odd count", {0, 0, 5, 9, kTop}},
+      {"header free", {0, 1, 5, kTop}},
+      {"first pair moved", {1, 1, 5, kTop}},
+      {"limit at 0", {0, 0, 0, kTop}},
+      {"last pair short of the top", {0, 0, 5, kTop - 1}},
+      {"empty block", {0, 0, 5, 5, 20, kTop}},
+      {"reversed block", {0, 0, 9, 5, 20, kTop}},
+      {"touching blocks", {0, 0, 5, 9, 9, 12, 20, kTop}},
+      {"out of order", {0, 0, 30, 40, 5, 9, 50, kTop}},
+      {"block past the limit", {0, 0, 5, 30, 20, kTop}},
+  };
+  for (const auto& c : broken)
+    EXPECT_FALSE(c4_SpaceMap::entriesAreSound(c.entries)) << c.name;
 }
 
 TEST(SpaceMapTest, NewMapHasEverythingFromOneFree) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/check.h"
 #include "core/handler_seq.h"
 #include "core/int_width.h"
 #include "core/value_batch.h"
@@ -197,12 +198,14 @@ void c4_FormatB::readMemoList() {
 void c4_FormatB::ensureOffsets() {
   if (offsetsReady_) return;
   offsetsReady_ = true;
-  if (buildOffsets()) return;
-  // Damaged: every inline value reads as empty.
-  offsets_.reset(rows_);
-  data_.setLocation(0, 0);
-  sizes_.setLocation(0, 0);
-  sizes_.setRows(rows_);
+  if (!buildOffsets()) {
+    // Damaged: every inline value reads as empty.
+    offsets_.reset(rows_);
+    data_.setLocation(0, 0);
+    sizes_.setLocation(0, 0);
+    sizes_.setRows(rows_);
+  }
+  DORVANE_ASSERT(offsets_.isSound() && isSound());
 }
 
 bool c4_FormatB::computeOffsets() {
@@ -256,6 +259,7 @@ const void* c4_FormatB::getItem(int row, int& length) {
 
 void c4_FormatB::setItem(int row, const c4_ByteBuf& bytes) {
   setValue(row, bytes, false);
+  DORVANE_ASSERT(isSound());
 }
 
 void c4_FormatB::setValue(int row, const c4_ByteBuf& bytes, bool ignoreMemo) {
@@ -335,6 +339,7 @@ void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   memos_.insertRows(row, count);
   fillInline(row, value, count);
   rows_ += count;
+  DORVANE_ASSERT(isSound());
 }
 
 void c4_FormatB::insertBatch(int row, const c4_ValueBatch& batch) {
@@ -365,6 +370,7 @@ void c4_FormatB::insertBatch(int row, const c4_ValueBatch& batch) {
   }
   offsets_.insertRuns(row, runs);
   rows_ += rows;
+  DORVANE_ASSERT(isSound());
 }
 
 // Opens count rows at row in offsets and data, each holding value; when
@@ -393,6 +399,7 @@ void c4_FormatB::removeValues(int row, int count) {
   rows_ -= count;
   const c4_InlineOffsets::Span removed = offsets_.removeRows(row, count);
   if (removed.length > 0) data_.removeBytes(removed.start, removed.length);
+  DORVANE_ASSERT(isSound());
 }
 
 c4_ColumnData* c4_FormatB::memoColumn(int row, bool create) {
@@ -453,13 +460,16 @@ void c4_FormatB::mergeFrom(int row) {
 void c4_FormatB::mergePending() {
   if (pending_.empty()) return;
   const std::vector<c4_PendingValues::Entry> entries = pending_.drain();
+  const int64_t growth = pendingGrowth_;
   pendingGrowth_ = 0;
   offsets_.leaveStored();
   std::vector<c4_InlineOffsets::Change> changes;
   changes.reserve(entries.size());
-  int64_t shift = 0;  // bytes added (or removed) before the current row
+  int64_t shift = 0;     // bytes added (or removed) before the current row
+  int64_t expected = 0;  // what the values add to the rows they replace
   for (const c4_PendingValues::Entry& entry : entries) {
     const c4_InlineOffsets::Span old = offsets_.span(entry.row);
+    expected += entry.value.size() - old.length;
     // A value that no longer fits leaves the row as it was; data's size
     // bound (see the header) makes this unreachable but for a merge
     // whose growth comes before its shrinking.
@@ -470,6 +480,7 @@ void c4_FormatB::mergePending() {
     changes.push_back(c4_InlineOffsets::Change{entry.row, diff});
   }
   offsets_.applyChanges(changes);
+  DORVANE_ASSERT(expected == growth && isSound());
 }
 
 // --- Commit ---
@@ -505,6 +516,7 @@ void c4_FormatB::commitTo(c4_FormatWalk& walk) {
               ((sizes_.columnSize() > 0 && sizes_.isDirty()) ||
                (memoList_.columnSize() > 0 && memoList_.isDirty()));
   }
+  DORVANE_ASSERT(isSound());
 }
 
 // Decides for every row that holds bytes or a memo whether its value goes
@@ -541,6 +553,7 @@ void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
   walk.setWalkColumn(previous);
   mergePending();
   writeSizes();
+  DORVANE_ASSERT(offsets_.isSound());
 }
 
 // A memo list entry: the rows passed since the last memo, then the memo.
@@ -599,6 +612,13 @@ void c4_FormatB::moveInline(int row) {
     if (bytes != nullptr) value = c4_ByteBuf(bytes, length, true);
   }
   setValue(row, value, true);
+}
+
+bool c4_FormatB::isSound() const {
+  if (offsetsReady_ &&
+      (offsets_.rowCount() != rows_ || offsets_.total() != data_.columnSize()))
+    return false;
+  return room() >= 0 && (!pending_.empty() || pendingGrowth_ == 0);
 }
 
 // --- Legacy layouts ---

@@ -36,7 +36,10 @@
 // value. pendingGrowth is the sum, over the pending values, of their size
 // minus the inline length each replaces, and data's size plus
 // max(pendingGrowth, 0) stays within c4_ColumnData::kMaxSize, so a merge
-// never needs a column larger than one write could have made.
+// never needs a column larger than one write could have made. Every
+// change checks the parts of this that cost O(1) (isSound); loading the
+// offsets and rebuilding the sizes check the offsets throughout, and a
+// merge checks pendingGrowth against the values it merges.
 //
 // Memo rule: a value longer than 10000 bytes always goes out of line, one
 // of at most 100 bytes never; in between when it is longer than
@@ -135,6 +138,10 @@ class c4_FormatB : public c4_FormatHandler {
   bool needsRecalc() const { return recalc_; }
   // Whether the offsets are kept for the non-empty rows only.
   bool offsetsAreSparse() const { return offsets_.isSparseForm(); }
+  // The invariants that cost O(1) to check: the offsets (once set up)
+  // cover the rows and add up to data's size, and data has room for the
+  // pending growth.
+  bool isSound() const;
 
  private:
   // Where a row's value lies: in a column, or (column null) in bytes.

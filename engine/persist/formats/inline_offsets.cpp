@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/check.h"
 #include "core/col_of_ints.h"
 #include "core/column_home.h"
 #include "core/strategy.h"
@@ -184,6 +185,7 @@ void c4_InlineOffsets::reset(int rows) {
   form_ = Form::kSparse;
   rows_ = std::max(rows, 0);
   total_ = 0;
+  DORVANE_ASSERT(endsHold());
 }
 
 bool c4_InlineOffsets::useStored(c4_ColOfInts& sizes, int rows, int total) {
@@ -194,6 +196,7 @@ bool c4_InlineOffsets::useStored(c4_ColOfInts& sizes, int rows, int total) {
   if (codec_.decode != nullptr && rows > 0 && total > 0 && scanStored(total)) {
     form_ = Form::kStored;
     total_ = total;
+    DORVANE_ASSERT(isSound());
     return true;
   }
   reset(rows);
@@ -242,6 +245,7 @@ void c4_InlineOffsets::useVector(std::vector<int32_t> sums) {
   sums_ = std::move(sums);
   form_ = Form::kVector;
   if (total_ == 0) reset(rows_);
+  DORVANE_ASSERT(isSound());
 }
 
 void c4_InlineOffsets::materialize() {
@@ -272,6 +276,7 @@ void c4_InlineOffsets::materialize() {
   entries_ = std::vector<Entry>();
   sums_ = std::move(sums);
   form_ = Form::kVector;
+  DORVANE_ASSERT(endsHold());
 }
 
 void c4_InlineOffsets::leaveStored() {
@@ -284,6 +289,7 @@ void c4_InlineOffsets::leaveStored() {
   forgetStored();
   entries_ = std::move(entries);
   form_ = Form::kSparse;
+  DORVANE_ASSERT(endsHold());
 }
 
 // Only blocks whose checkpoints differ hold bytes, so a column with few
@@ -440,6 +446,7 @@ void c4_InlineOffsets::insertSparse(int row, const std::vector<Run>& runs,
   entries_.insert(entries_.begin() + long(at), opened.begin(), opened.end());
   rows_ += rows;
   total_ += int32_t(added);
+  DORVANE_ASSERT(endsHold());
 }
 
 c4_InlineOffsets::Span c4_InlineOffsets::removeSparse(int row, int count) {
@@ -455,6 +462,7 @@ c4_InlineOffsets::Span c4_InlineOffsets::removeSparse(int row, int count) {
   entries_.erase(entries_.begin() + long(first), entries_.begin() + long(last));
   rows_ -= count;
   total_ -= removed;
+  DORVANE_ASSERT(endsHold());
   return Span{start, removed};
 }
 
@@ -481,6 +489,7 @@ void c4_InlineOffsets::changeSparse(int row, int diff) {
   }
   for (; at < entries_.size(); ++at) entries_[at].start += diff;
   total_ += diff;
+  DORVANE_ASSERT(endsHold());
 }
 
 // Merges the changes into the entries in one pass; a row whose length
@@ -509,6 +518,7 @@ void c4_InlineOffsets::applySparse(const std::vector<Change>& changes) {
   entries_ = std::move(merged);
   total_ = int(start);
   if (!sparseFits(entries_.size(), rows_)) materialize();
+  DORVANE_ASSERT(endsHold());
 }
 
 // --- Changes ---
@@ -573,6 +583,7 @@ void c4_InlineOffsets::extendTo(int rows) {
   leaveStored();
   if (form_ == Form::kVector) sums_.resize(size_t(rows) + 1, total_);
   rows_ = rows;
+  DORVANE_ASSERT(endsHold());
 }
 
 void c4_InlineOffsets::changeLength(int row, int diff) {
@@ -613,4 +624,64 @@ void c4_InlineOffsets::applyChanges(const std::vector<Change>& changes) {
 void c4_InlineOffsets::settleTotal(int64_t diff) {
   total_ += int32_t(diff);
   if (total_ == 0) reset(rows_);
+  DORVANE_ASSERT(endsHold());
+}
+
+// --- Checks ---
+
+bool c4_InlineOffsets::endsHold() const {
+  if (rows_ < 0 || total_ < 0) return false;
+  switch (form_) {
+    case Form::kSparse:
+      if (entries_.empty()) return total_ == 0;
+      return entries_.back().row < rows_ &&
+             int64_t(entries_.back().start) + entries_.back().length == total_;
+    case Form::kStored:
+      return total_ > 0 && sizes_ != nullptr &&
+             checkpoints_.size() == size_t(((rows_ - 1) >> kBlockBits) + 1);
+    case Form::kVector:
+      return sums_.size() == size_t(rows_) + 1 && sums_.front() == 0 &&
+             sums_.back() == total_;
+  }
+  return false;
+}
+
+bool c4_InlineOffsets::isSound() const {
+  if (!endsHold()) return false;
+  switch (form_) {
+    case Form::kSparse:
+      return sparseIsSound();
+    case Form::kStored:
+      return storedIsSound();
+    case Form::kVector:
+      return vectorIsSound();
+  }
+  return false;
+}
+
+bool c4_InlineOffsets::sparseIsSound() const {
+  int64_t sum = 0;
+  int previous = -1;
+  for (const Entry& entry : entries_) {
+    if (entry.row <= previous || entry.length <= 0 || entry.start != sum)
+      return false;
+    previous = entry.row;
+    sum += entry.length;
+  }
+  return sum == total_;
+}
+
+// The lengths were checked when the form was taken up; what can have gone
+// wrong since is the sizes column's shape changing or the checkpoints
+// drifting.
+bool c4_InlineOffsets::storedIsSound() const {
+  if (sizes_->rowCount() != rows_ || sizes_->currentWidth() != width_ ||
+      checkpoints_.front() != 0)
+    return false;
+  return std::is_sorted(checkpoints_.begin(), checkpoints_.end()) &&
+         checkpoints_.back() <= total_;
+}
+
+bool c4_InlineOffsets::vectorIsSound() const {
+  return std::is_sorted(sums_.begin(), sums_.end());
 }

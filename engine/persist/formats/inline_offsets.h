@@ -30,7 +30,9 @@
 // starts that are the sums of the lengths before them; in the stored
 // form the sizes column is not changed by anyone and holds rowCount()
 // lengths that add up to total(); in the vector form the vector has
-// rowCount() + 1 entries, the first 0 and the last total().
+// rowCount() + 1 entries, the first 0 and the last total(). Every change
+// checks the parts of this that cost O(1); isSound() checks all of it but
+// the stored lengths themselves (useStored checked those).
 //
 // Row arguments are not checked: callers keep them in range.
 
@@ -97,6 +99,9 @@ class c4_InlineOffsets {
 
   int rowCount() const { return rows_; }
   int total() const { return total_; }
+  // Whether the invariants above hold: one pass over the entries, the
+  // sums or the checkpoints.
+  bool isSound() const;
 
   // The value of row, 0 <= row < rowCount().
   Span span(int row);
@@ -172,6 +177,11 @@ class c4_InlineOffsets {
   void shiftFrom(size_t at, int64_t diff);
   // The total changed by diff; a total of 0 returns to the empty form.
   void settleTotal(int64_t diff);
+  // The invariants at the ends of the form: what every change checks.
+  bool endsHold() const;
+  bool sparseIsSound() const;
+  bool storedIsSound() const;
+  bool vectorIsSound() const;
 
   Form form_;
   int rows_;

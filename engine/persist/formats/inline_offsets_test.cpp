@@ -261,6 +261,7 @@ TEST(InlineOffsetsTest, ChangesMatchAModel) {
           }
       }
       ASSERT_EQ(offsets.total(), sumOf(model)) << "step " << step;
+      ASSERT_TRUE(offsets.isSound()) << "step " << step;
       if (step % 40 == 0) expectSpans(offsets, model, "on the way");
       if (offsets.isSparseForm() && !offsets.isEmptyForm()) ++sparseSteps;
       if (offsets.total() == 0) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/check.h"
+
 const c4_ByteBuf* c4_PendingValues::find(int row) const {
   const auto it = values_.find(row);
   return it == values_.end() ? nullptr : &it->second;
@@ -17,6 +19,7 @@ void c4_PendingValues::put(int row, const c4_ByteBuf& bytes) {
   bytes_ += copy.size() - slot.size();
   slot = std::move(copy);
   highest_ = std::max(highest_, row);
+  DORVANE_ASSERT(bytes_ >= slot.size() && highest_ >= row);
 }
 
 bool c4_PendingValues::take(int row, c4_ByteBuf& value) {
@@ -26,10 +29,12 @@ bool c4_PendingValues::take(int row, c4_ByteBuf& value) {
   bytes_ -= value.size();
   values_.erase(it);
   if (values_.empty()) highest_ = -1;
+  DORVANE_ASSERT(bytes_ >= 0 && (!values_.empty() || bytes_ == 0));
   return true;
 }
 
 std::vector<c4_PendingValues::Entry> c4_PendingValues::drain() {
+  DORVANE_ASSERT(isSound());
   std::vector<Entry> entries;
   entries.reserve(values_.size());
   for (auto& value : values_) {
@@ -45,4 +50,13 @@ void c4_PendingValues::clear() {
   values_.clear();
   bytes_ = 0;
   highest_ = -1;
+}
+
+bool c4_PendingValues::isSound() const {
+  int64_t bytes = 0;
+  for (const auto& value : values_) {
+    if (value.first > highest_) return false;
+    bytes += value.second.size();
+  }
+  return bytes == bytes_ && (!values_.empty() || highest_ == -1);
 }

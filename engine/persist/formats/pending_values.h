@@ -12,6 +12,7 @@
 //
 // Invariant: byteCount() is the sum of the sizes of the values held, and
 // highestRow() is at least the highest row held (-1 when none is held).
+// put and take check what costs O(1) of this; drain checks all of it.
 
 #ifndef DORVANE_PERSIST_FORMATS_PENDING_VALUES_H_
 #define DORVANE_PERSIST_FORMATS_PENDING_VALUES_H_
@@ -44,6 +45,9 @@ class c4_PendingValues {
   // Every value in ascending row order; the set is empty afterwards.
   std::vector<Entry> drain();
   void clear();
+
+  // Whether the invariant above holds: one pass over the values.
+  bool isSound() const;
 
  private:
   std::unordered_map<int, c4_ByteBuf> values_;
