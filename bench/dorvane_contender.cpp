@@ -20,8 +20,8 @@
 namespace bench {
 namespace {
 
-constexpr int kReadOnly = 0;
-constexpr int kReadWrite = 1;
+constexpr c4_OpenMode kReadOnly = c4_OpenMode::kReadOnly;
+constexpr c4_OpenMode kReadWrite = c4_OpenMode::kReadWrite;
 
 class DorvaneContender : public Contender {
  public:

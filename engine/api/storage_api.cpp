@@ -20,7 +20,7 @@ std::string toString(const c4_Str& text) {
 }  // namespace
 
 Storage Storage::open(const char* path, OpenMode mode) {
-  return Storage(c4_StorageRoot(path, static_cast<int>(mode)));
+  return Storage(c4_StorageRoot(path, static_cast<c4_OpenMode>(mode)));
 }
 
 bool Storage::hasFile() const {

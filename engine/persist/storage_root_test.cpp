@@ -67,7 +67,7 @@ TEST(StorageRootTest, SetStructureRestructuresTheRoot) {
 
 TEST(StorageRootTest, HandleOnAViewOfAStorage) {
   ScratchFile file;
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   db.getAs("v[a:I]").setRowCount(1);
   const c4_StorageRoot same((c4_ViewHandle(db)));
   EXPECT_EQ(same.sequence(), db.sequence());
@@ -81,7 +81,7 @@ TEST(StorageRootTest, HandleOnAViewOfAStorage) {
 TEST(StorageRootTest, DroppedViewIsNotWrittenAgain) {
   ScratchFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     db.getAs("keep[a:I]").setRowCount(1);
     db.getAs("gone[b:S]").setRowCount(5);
     ASSERT_TRUE(db.commit());
@@ -93,7 +93,7 @@ TEST(StorageRootTest, DroppedViewIsNotWrittenAgain) {
 
 TEST(StorageRootTest, HandleOnARolledBackRootNoLongerCommits) {
   ScratchFile file;
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   db.getAs("v[a:I]").setRowCount(1);
   ASSERT_TRUE(db.commit());
   c4_StorageRoot old = db;

@@ -131,15 +131,15 @@ int c4_FileStrategy::knownFileSize() {
 
 int c4_FileStrategy::strategyFlag() { return 0; }
 
-bool c4_FileStrategy::dataOpen(const char* path, int mode) {
+bool c4_FileStrategy::dataOpen(const char* path, c4_OpenMode mode) {
   closeOwned();
-  FILE* opened = openFile(path, mode > 0 ? "r+b" : "rb");
+  FILE* opened = openFile(path, c4_IsWritable(mode) ? "r+b" : "rb");
   if (opened != nullptr) {
     adopt(opened);
     resetFileMapping();
     return true;
   }
-  if (mode > 0) {
+  if (c4_IsWritable(mode)) {
     opened = openFile(path, "w+b");
     if (opened != nullptr) adopt(opened);
   }

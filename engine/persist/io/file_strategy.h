@@ -32,6 +32,7 @@
 #include <cstdio>
 
 #include "persist/io/strategy.h"
+#include "persist/open_mode.h"
 
 class c4_FileStrategy : public c4_Strategy {
  public:
@@ -58,11 +59,12 @@ class c4_FileStrategy : public c4_Strategy {
   int knownFileSize() override;
   int strategyFlag() override;
 
-  // Opens path for reading and writing when mode > 0, else read-only. When
-  // that fails and mode > 0, creates an empty file instead and returns
-  // false (isValid tells whether a file is open); a missing file in mode 0
+  // Opens path for reading and writing when the mode writes, else
+  // read-only. When that fails in a writing mode, creates an empty file
+  // instead and returns false (isValid tells whether a file is open); a
+  // missing file opened read-only
   // leaves the strategy invalid. True when an existing file was opened.
-  virtual bool dataOpen(const char* path, int mode);
+  virtual bool dataOpen(const char* path, c4_OpenMode mode);
 
   // The file all transfers use, or null.
   FILE* file() const { return file_; }
