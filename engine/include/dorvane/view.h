@@ -39,18 +39,16 @@
 //
 // Lifetimes. A View keeps its rows alive, and the storage or outer view
 // it was taken from. A Row is a position in a view: valid while some View
-// holds the view and the index is in range; it holds no reference itself. Texts
-// and bytes come back as owned copies, except from getTextView, whose result is
-// valid until the view changes or the same column is read again.
+// holds the view and the index is in range; it holds no reference itself.
+// Texts and bytes come back as owned copies, except from getTextView,
+// whose result is valid until the view changes or the same column is read
+// again.
 //
 // Order and searching. find() scans. lowerBound() and countEqual() bisect
 // and need the view sorted: by all its columns in column order for
 // lowerBound, by the key's fields for countEqual. Rows order column by
 // column; texts compare ignoring ASCII case, bytes bytewise, numbers by
 // value.
-//
-// Views computed from other views (sorted, filtered, grouped, joined)
-// will be Views as well, read through the same Row interface.
 
 #ifndef DORVANE_VIEW_H_
 #define DORVANE_VIEW_H_
