@@ -104,8 +104,9 @@ Status validate(c4_Sequence& rows, const ColumnBatch& batch) {
   return Status();
 }
 
-// Rows per batch handed to a column: a column opens room for a batch in
-// one step, and the batch's copy of the values stays small.
+// Most rows per batch handed to a column: a column opens room for a batch
+// in one step, and the batch's copy of the values stays small (texts and
+// bytes also end a batch once it is full, c4_ValueBatch::kFullBytes).
 constexpr size_t kBatchRows = 4096;
 
 // The bytes the engine stores for a text (up to its first NUL, then a
@@ -116,12 +117,14 @@ std::string_view storedBytes(std::string_view value, Type type) {
   return value.substr(0, length);
 }
 
-// Gathers rows [first, first + count) of a column into batch.
+// Gathers rows of a column into batches.
 class BatchFiller {
  public:
   explicit BatchFiller(const Column& column) : column_(column) {}
 
-  void fill(c4_ValueBatch& batch, size_t first, int count) {
+  // Adds rows from first on to batch, at most count of them and at least
+  // one, and returns how many.
+  int fill(c4_ValueBatch& batch, size_t first, int count) {
     switch (column_.kind) {
       case Column::Kind::kInt32:
         return numbers<int32_t>(batch, first, count);
@@ -138,16 +141,20 @@ class BatchFiller {
 
  private:
   template <typename T>
-  void numbers(c4_ValueBatch& batch, size_t first, int count) {
+  int numbers(c4_ValueBatch& batch, size_t first, int count) {
     batch.addRows(static_cast<const T*>(column_.values) + first, sizeof(T),
                   count);
+    return count;
   }
 
-  void texts(c4_ValueBatch& batch, size_t first, int count) {
+  int texts(c4_ValueBatch& batch, size_t first, int most) {
     const bool text = column_.field.type() == Type::kText;
     bytes_.clear();
     sizes_.clear();
-    for (size_t k = first; k < first + count; ++k) {
+    int count = 0;
+    while (count < most && (count == 0 || static_cast<int64_t>(bytes_.size()) <
+                                              c4_ValueBatch::kFullBytes)) {
+      const size_t k = first + static_cast<size_t>(count++);
       const std::string_view value =
           storedBytes(strings(column_)[k], column_.field.type());
       bytes_.insert(bytes_.end(), value.begin(), value.end());
@@ -156,6 +163,7 @@ class BatchFiller {
       sizes_.push_back(static_cast<int>(value.size() + terminated));
     }
     batch.addRows(bytes_.data(), sizes_.data(), count);
+    return count;
   }
 
   const Column& column_;
@@ -167,13 +175,14 @@ class BatchFiller {
 void insertColumn(c4_Handler& h, int row, const Column& column) {
   BatchFiller filler(column);
   c4_ValueBatch batch;
-  for (size_t first = 0; first < column.count; first += kBatchRows) {
-    const int count =
-        static_cast<int>(std::min(kBatchRows, column.count - first));
+  for (size_t first = 0; first < column.count;) {
     batch.clear();
-    filler.fill(batch, first, count);
+    const int count = filler.fill(
+        batch, first,
+        static_cast<int>(std::min(kBatchRows, column.count - first)));
     h.insertBatch(row, batch);
     row += count;
+    first += static_cast<size_t>(count);
   }
 }
 
