@@ -135,8 +135,9 @@ class BatchFiller {
       case Column::Kind::kDouble:
         return numbers<double>(batch, first, count);
       case Column::Kind::kString:
-        return texts(batch, first, count);
+        break;
     }
+    return texts(batch, first, count);
   }
 
  private:
