@@ -166,6 +166,32 @@ TEST(FileStrategyTest, MappingFollowsTheBaseAfterRemapping) {
   EXPECT_EQ(mapped(s, 0, 2), Bytes({'J', 'L'}));
 }
 
+// Writes that continue where the last one ended are buffered without a
+// seek; every other position, and a read or size query in between, must
+// still land where asked.
+TEST(FileStrategyTest, WritesLandWhereAskedInAnyOrder) {
+  ScratchFile scratch;
+  c4_FileStrategy s;
+  s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite);
+  ASSERT_TRUE(s.isValid());
+  s.dataWrite(0, "abcd", 4);
+  s.dataWrite(4, "efgh", 4);  // continues
+  s.dataWrite(2, "XY", 2);    // goes back
+  s.dataWrite(4, "Z", 1);     // continues
+  s.dataWrite(5, "F", 1);     // continues
+  char buf[2];
+  ASSERT_EQ(s.dataRead(0, buf, 2), 2);  // leaves the position elsewhere
+  EXPECT_EQ(std::string(buf, 2), "ab");
+  s.dataWrite(6, "G", 1);  // where the last write ended, after a read
+  EXPECT_EQ(s.fileSize(), 8);
+  s.dataWrite(7, "H", 1);  // where the last write ended, after a size query
+  s.dataWrite(8, "ij", 2);
+  s.dataCommit(0);
+  EXPECT_EQ(s.failure, 0);
+  const std::vector<uint8_t> bytes = scratch.read();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abXYZFGHij");
+}
+
 TEST(FileStrategyTest, SuppliedFileStaysOpenAfterTheStrategy) {
   ScratchFile scratch;
   scratch.write(DatafileImage::example45());
