@@ -1,27 +1,39 @@
-// bench_dorvane: the benchmark workloads on our engine through its C++ API
-// (c4_StorageRoot, c4_ViewHandle, c4_CellRef, c4_RowValue).
+// bench_dorvane: the benchmark workloads on our engine through its public
+// C++ API (include/dorvane/), so that the figures are what users get.
 //
-// The table is the view t[id:I,name:S,score:D] of a datafile opened in
-// mode 1 (normal) for writing and mode 0 (read-only) for reading. Each
-// workload that changes data ends with one commit, which syncs the file;
-// automatic commit stays off.
+// The table is the view t[id:I,name:S,score:D] of a datafile opened
+// read-write for writing and read-only for reading. The bulk load hands
+// the rows over column by column (ColumnBatch) in slices; each workload
+// that changes data ends with one commit, which syncs the file; automatic
+// commit stays off.
 
-#include <cstring>
+#include <dorvane/dorvane.h>
+
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "core/byte_buf.h"
-#include "core/cell_ref.h"
-#include "core/prop.h"
-#include "core/row_value.h"
-#include "core/view_handle.h"
-#include "persist/storage_root.h"
 #include "workload.h"
 
 namespace bench {
 namespace {
 
-constexpr int kReadOnly = 0;
-constexpr int kReadWrite = 1;
+using dorvane::ColumnBatch;
+using dorvane::Field;
+using dorvane::NewRow;
+using dorvane::OpenMode;
+using dorvane::Result;
+using dorvane::Status;
+using dorvane::Storage;
+using dorvane::Type;
+using dorvane::View;
+
+// Rows handed to appendColumns at a time: large enough that each call
+// costs little per row, small enough that the slice's arrays stay a few
+// hundred KiB (or, for the large cells, a few MiB).
+constexpr int kSliceRows = 16384;
+constexpr int kBigSliceRows = 64;
 
 class DorvaneContender : public Contender {
  public:
@@ -36,27 +48,22 @@ class DorvaneContender : public Contender {
   }
 
   bool scan(const std::string& path, Outcome& out) override {
-    c4_StorageRoot db(path.c_str(), kReadOnly);
-    const c4_ViewHandle t = db.view("t");
-    const int rows = t.rowCount();
-    if (rows == 0) return out.fail("no rows in " + path);
+    View t;
+    if (!openTable(path, OpenMode::kReadOnly, t, out)) return false;
     long long idSum = 0, lengthSum = 0;
-    for (int i = 0; i < rows; ++i) {
-      idSum += t.cell(i, id_).asInt();
-      lengthSum +=
-          static_cast<long long>(std::strlen(t.cell(i, name_).asText()));
+    for (dorvane::Row row : t) {
+      idSum += row.getInt(id_);
+      lengthSum += static_cast<long long>(row.getTextView(name_).size());
     }
     out.check = scanCheck(idSum, lengthSum);
     return true;
   }
 
   bool column(const std::string& path, Outcome& out) override {
-    c4_StorageRoot db(path.c_str(), kReadOnly);
-    const c4_ViewHandle t = db.view("t");
-    const int rows = t.rowCount();
-    if (rows == 0) return out.fail("no rows in " + path);
+    View t;
+    if (!openTable(path, OpenMode::kReadOnly, t, out)) return false;
     double sum = 0;
-    for (int i = 0; i < rows; ++i) sum += t.cell(i, score_).asDouble();
+    for (dorvane::Row row : t) sum += row.getDouble(score_);
     out.check = columnCheck(sum);
     return true;
   }
@@ -65,18 +72,18 @@ class DorvaneContender : public Contender {
   // an id, so it orders just before the row with that id.
   bool lookup(const std::string& path, const std::vector<int32_t>& ids,
               Outcome& out) override {
-    c4_StorageRoot db(path.c_str(), kReadOnly);
-    const c4_ViewHandle t = db.view("t");
+    View t;
+    if (!openTable(path, OpenMode::kReadOnly, t, out)) return false;
     const int rows = t.rowCount();
-    c4_RowValue key;
+    NewRow key;
     long long found = 0, lengthSum = 0;
     for (int32_t id : ids) {
-      key.cell(id_).setInt(id);
-      const int row = t.search(key);
-      if (row < rows && t.cell(row, id_).asInt() == id) {
+      if (!key.setInt(id_, id).ok()) return out.fail("key not set");
+      const int row = t.lowerBound(key);
+      if (row < rows && t.row(row).getInt(id_) == id) {
         ++found;
         lengthSum +=
-            static_cast<long long>(std::strlen(t.cell(row, name_).asText()));
+            static_cast<long long>(t.row(row).getTextView(name_).size());
       }
     }
     out.check = lookupCheck(found, lengthSum);
@@ -85,63 +92,98 @@ class DorvaneContender : public Contender {
 
   bool change(const std::string& path, const std::vector<Change>& changes,
               Outcome& out) override {
-    c4_StorageRoot db(path.c_str(), kReadWrite);
-    const c4_ViewHandle t = db.view("t");
-    const int rows = t.rowCount();
+    Result<Storage> db = Storage::open(path, OpenMode::kReadWrite);
+    if (!db.ok()) return out.fail(db.status().toString());
+    Result<View> t = db->view("t");
+    if (!t.ok()) return out.fail(t.status().toString());
     for (const Change& change : changes) {
-      if (change.row >= rows) return out.fail("row out of range in " + path);
-      t.cell(change.row, name_).setText(change.name.c_str());
-      t.cell(change.row, score_).setDouble(change.score);
+      dorvane::Row row = t->row(change.row);
+      const Status name = row.setText(name_, change.name);
+      const Status score = row.setDouble(score_, change.score);
+      if (!name.ok() || !score.ok())
+        return out.fail((name.ok() ? score : name).toString());
     }
-    if (!db.commit()) return out.fail("commit failed");
+    const Status committed = db->commit();
+    if (!committed.ok()) return out.fail(committed.toString());
     out.check = std::to_string(changes.size());
     return true;
   }
 
   bool open(const std::string& path, int row, int32_t, Outcome& out) override {
-    c4_StorageRoot db(path.c_str(), kReadOnly);
-    const c4_ViewHandle t = db.view("t");
+    View t;
+    if (!openTable(path, OpenMode::kReadOnly, t, out)) return false;
     if (row >= t.rowCount()) return out.fail("row out of range in " + path);
-    out.check = t.cell(row, name_).asText();
+    out.check = t.row(row).getText(name_);
     return true;
   }
 
   std::string describe(const std::string&) override {
-    return "our engine: c4_StorageRoot on a file, mode 1 to write (one commit, "
-           "synced), "
-           "mode 0 to read";
+    return "our engine: dorvane::Storage on a file, read-write to write "
+           "(bulk load through ColumnBatch, one commit, synced), read-only "
+           "to read";
   }
 
  private:
-  // The table, and a bytes column when big, committed once.
-  bool fill(const std::string& path, const RowData& rows, bool big,
-            Outcome& out) {
-    c4_StorageRoot db(path.c_str(), kReadWrite);
-    c4_ViewHandle t = db.getAs(big ? "t[id:I,name:S,score:D,blob:B]"
-                                   : "t[id:I,name:S,score:D]");
-    c4_RowValue value;
-    for (int i = 0; i < rows.size(); ++i) {
-      const Row row = rows.row(i);
-      value.cell(id_).setInt(row.id);
-      value.cell(name_).setText(row.name.data());
-      value.cell(score_).setDouble(row.score);
-      std::string cell;
-      if (big) {
-        cell = bigCell(i, kBigCellSize);
-        value.cell(blob_).setBytes(
-            c4_ByteBuf(cell.data(), static_cast<int>(cell.size())));
-      }
-      t.append(value);
-    }
-    if (!db.commit()) return out.fail("commit failed");
-    out.check = std::to_string(t.rowCount());
+  // Opens the storage at path and its view t (kept alive by the view).
+  bool openTable(const std::string& path, OpenMode mode, View& t,
+                 Outcome& out) {
+    Result<Storage> db = Storage::open(path, mode);
+    if (!db.ok()) return out.fail(db.status().toString());
+    Result<View> view = db->view("t");
+    if (!view.ok()) return out.fail(view.status().toString());
+    t = *view;
     return true;
   }
 
-  const c4_IntProp id_{"id"};
-  const c4_StringProp name_{"name"};
-  const c4_Prop score_{'D', "score"};
-  const c4_BytesProp blob_{"blob"};
+  // The table, and a bytes column when big, in slices of columns,
+  // committed once.
+  bool fill(const std::string& path, const RowData& rows, bool big,
+            Outcome& out) {
+    Result<Storage> db = Storage::open(path, OpenMode::kReadWrite);
+    if (!db.ok()) return out.fail(db.status().toString());
+    Result<View> t = db->define(big ? "t[id:I,name:S,score:D,blob:B]"
+                                    : "t[id:I,name:S,score:D]");
+    if (!t.ok()) return out.fail(t.status().toString());
+    const int slice = big ? kBigSliceRows : kSliceRows;
+    std::vector<int32_t> ids;
+    std::vector<std::string_view> names;
+    std::vector<double> scores;
+    std::vector<std::string> blobs;
+    std::vector<std::string_view> blobViews;
+    ColumnBatch batch;
+    for (int first = 0; first < rows.size(); first += slice) {
+      const int last = std::min(rows.size(), first + slice);
+      ids.clear();
+      names.clear();
+      scores.clear();
+      blobs.clear();
+      blobViews.clear();
+      for (int i = first; i < last; ++i) {
+        const Row row = rows.row(i);
+        ids.push_back(row.id);
+        names.push_back(row.name);
+        scores.push_back(row.score);
+        if (big) blobs.push_back(bigCell(i, kBigCellSize));
+      }
+      batch.clear();
+      batch.add(id_, ids).add(name_, names).add(score_, scores);
+      if (big) {
+        blobViews.assign(blobs.begin(), blobs.end());
+        batch.add(blob_, blobViews);
+      }
+      const Status appended = t->appendColumns(batch);
+      if (!appended.ok()) return out.fail(appended.toString());
+    }
+    const Status committed = db->commit();
+    if (!committed.ok()) return out.fail(committed.toString());
+    out.check = std::to_string(t->rowCount());
+    return true;
+  }
+
+  const Field id_{"id", Type::kInt};
+  const Field name_{"name", Type::kText};
+  const Field score_{"score", Type::kDouble};
+  const Field blob_{"blob", Type::kBytes};
 };
 
 }  // namespace

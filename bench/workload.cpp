@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "process_probe.h"
+#include "write_floor.h"
 
 namespace bench {
 namespace {
@@ -16,8 +17,9 @@ int usage(const char* program) {
   std::fprintf(
       stderr,
       "usage: %s load|scan|column|lookup|change|open|bigload FILE ROWS\n"
+      "       %s floor DATAFILE ROWS\n"
       "       %s describe SCRATCHFILE\n",
-      program, program);
+      program, program, program);
   return 2;
 }
 
@@ -67,6 +69,19 @@ int workloadMain(int argc, char** argv, Contender& contender) {
       return big ? contender.bigLoad(path, data, out)
                  : contender.load(path, data, out);
     });
+  }
+  if (workload == "floor") {
+    std::vector<char> bytes;
+    Outcome failed;
+    if (!readReference(path, bytes, failed)) {
+      std::fprintf(stderr, "error: %s\n", failed.error.c_str());
+      return 1;
+    }
+    const std::string copy = path + ".floor";
+    const int result =
+        timed([&](Outcome& out) { return writeFloor(copy, bytes, out); });
+    std::remove(copy.c_str());
+    return result;
   }
   if (workload == "scan")
     return timed([&](Outcome& out) { return contender.scan(path, out); });

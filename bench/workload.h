@@ -11,6 +11,9 @@
 //   <program> open FILE ROWS     open FILE, read the name of the middle row
 //   <program> bigload FILE ROWS  a new FILE of ROWS rows with a 64 KiB bytes
 //                                cell each (for lazy open of a large file)
+//   <program> floor FILE ROWS    the physical floor of a load: FILE's bytes
+//                                written to FILE.floor in one pass, synced
+//                                (write_floor.h; the copy is removed)
 //   <program> describe FILE      how the database is configured, as seen
 //                                on a new FILE (removed again)
 //

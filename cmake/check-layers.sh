@@ -7,7 +7,7 @@
 # each other and standard headers. No file under engine/ includes a Tcl
 # header. Tests (*_test.cpp) and the shared test support (engine/testing)
 # may use every layer, but not Tcl. The binding (tclbinding/) reaches the
-# storage layer through the storage root only.
+# storage layer through the storage root (and its open modes) only.
 #
 # Prints every violation as file:line: text, and exits 1 when there is one.
 set -uo pipefail
@@ -52,7 +52,7 @@ done < <(find engine -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | so
 # The binding: of the storage layer only the storage root.
 while IFS=: read -r file line text; do
   case $text in
-    *'"persist/storage_root.h"'*) ;;
+    *'"persist/storage_root.h"'*|*'"persist/open_mode.h"'*) ;;
     *) report "$file:$line" "the binding reaches past the storage root: $text" ;;
   esac
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"persist/' tclbinding 2>/dev/null)

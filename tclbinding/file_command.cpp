@@ -156,17 +156,17 @@ int DvTcl::fileEnd() {
 // name the fourth, when there is one.
 int DvTcl::fileOpen(DvWorkspace::Item* item) {
   if (item != nullptr) return fail("file already open");
-  int mode = 1;
+  c4_OpenMode mode = c4_OpenMode::kReadWrite;
   bool autoCommit = true;
   bool shared = false;
   int words = objc_;
   while (words > 2 && Tcl_GetString(objv_[words - 1])[0] == '-') {
     switch (getIndex(objv_[--words], kOpenFlags)) {
       case kReadOnly:
-        mode = 0;
+        mode = c4_OpenMode::kReadOnly;
         break;
       case kExtend:
-        mode = 2;
+        mode = c4_OpenMode::kExtend;
         break;
       case kNoCommit:
         autoCommit = false;
@@ -184,7 +184,7 @@ int DvTcl::fileOpen(DvWorkspace::Item* item) {
   DvWorkspace::Item* opened =
       workspace()->addItem(c4_Str(tag, tagLength), fileName, mode, shared);
   if (opened == nullptr) return fail("file open failed");
-  if (!fileName.isEmpty() && mode != 0 && autoCommit)
+  if (!fileName.isEmpty() && mode != c4_OpenMode::kReadOnly && autoCommit)
     opened->storage().autoCommit(true);
   Tcl_SetObjResult(interp(), objv_[2]);
   return TCL_OK;

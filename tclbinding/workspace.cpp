@@ -27,7 +27,7 @@ constexpr int kTempPrefixLength = 3;
 
 DvWorkspace::DvWorkspace(Tcl_Interp* interp)
     : interp_(interp), tempSlots_(kInitialTempSlots, 0) {
-  Item* memory = addItem(c4_Str(), c4_Str(), 0, false);
+  Item* memory = addItem(c4_Str(), c4_Str(), c4_OpenMode::kReadOnly, false);
   memory->storage().getAs(kTempLayout);
   tempView().setRowCount(tempSlotCount());
 }
@@ -78,8 +78,8 @@ DvWorkspace::Item* DvWorkspace::nthItem(int slot) const {
 }
 
 DvWorkspace::Item* DvWorkspace::addItem(const c4_Str& tag,
-                                        const c4_Str& fileName, int mode,
-                                        bool shared) {
+                                        const c4_Str& fileName,
+                                        c4_OpenMode mode, bool shared) {
   if (Item* found = findItem(tag)) return found;
   size_t slot = 0;
   while (slot < items_.size() && items_[slot] != nullptr) ++slot;

@@ -31,6 +31,7 @@
 
 #include "core/str.h"
 #include "core/view_handle.h"
+#include "persist/open_mode.h"
 
 class c4_StorageRoot;
 class DvPath;
@@ -63,10 +64,10 @@ class DvWorkspace {
     return findItem(tag.text(), tag.length());
   }
   // Opens a storage under tag in the lowest free slot: on the file in the
-  // given mode (0 read-only, 1 read-write, 2 extend), or in memory when
+  // given mode, or in memory when
   // fileName is empty. An item with that tag already found is returned
   // unchanged. Null when the file cannot be opened.
-  Item* addItem(const c4_Str& tag, const c4_Str& fileName, int mode,
+  Item* addItem(const c4_Str& tag, const c4_Str& fileName, c4_OpenMode mode,
                 bool shared);
   // Closes and deletes the item: its paths are detached, its slot freed,
   // and its storage destroyed (committing first when auto-commit is on).

@@ -156,6 +156,41 @@ bool c4_ColOfInts::setItem(int index, const c4_ByteBuf& bytes) {
   return storeValue(index, value);
 }
 
+bool c4_ColOfInts::setItems(int index, const uint8_t* values, int count) {
+  if (count <= 0) return true;
+  // The widest value goes in first, so that the column widens once.
+  int widest = 0;
+  int widestBits = 0;
+  for (int k = 0; k < count && widestBits < 8 * itemBytes_; ++k) {
+    const uint8_t* value = values + k * itemBytes_;
+    const int bits =
+        itemBytes_ == 8
+            ? (std::all_of(value, value + 8, [](uint8_t b) { return b == 0; })
+                   ? 0
+                   : 64)
+            : c4_IntWidth::needed(loadInt32(value));
+    if (bits > widestBits) {
+      widest = k;
+      widestBits = bits;
+    }
+  }
+  if (widestBits == 0 && width_ == 0) return true;  // zeros stay zeros
+  alignas(8) uint8_t item[8] = {};
+  std::memcpy(item, values + widest * itemBytes_, size_t(itemBytes_));
+  if (itemBytes_ == 4) signFill(item);
+  if (!storeValue(index + widest, item)) return false;
+  if (width_ == 8 * itemBytes_ && !bytesFlipped()) {
+    return writeRange(index * itemBytes_,
+                      c4_ByteBuf(values, count * itemBytes_));
+  }
+  for (int k = 0; k < count; ++k) {
+    std::memcpy(item, values + k * itemBytes_, size_t(itemBytes_));
+    if (itemBytes_ == 4) signFill(item);
+    if (!storeValue(index + k, item)) return false;
+  }
+  return true;
+}
+
 bool c4_ColOfInts::storeValue(int index, const uint8_t* value) {
   if ((this->*setter_)(index, value)) return true;
   // An 8-byte value that does not fit needs all 64 bits; judging it by its

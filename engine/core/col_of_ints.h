@@ -75,6 +75,14 @@ class c4_ColOfInts : public c4_ColumnData {
   // column cannot grow to the width needed.
   bool setItem(int index, const c4_ByteBuf& bytes);
 
+  // Stores count values (itemBytes() bytes each, in the machine's order,
+  // back to back at values) into the items from index on, which must
+  // exist. The column widens at most once, to the width the widest value
+  // needs; at full width (32 bits for 4-byte items, 64 for 8-byte ones)
+  // the values are copied as they are. False (items up to the failure
+  // stored) only when the column cannot grow to the width needed.
+  bool setItems(int index, const uint8_t* values, int count);
+
   // Opens count items holding the value at index. False (nothing changed)
   // when index is outside [0, rowCount()] or the column would grow too
   // large.

@@ -211,6 +211,64 @@ TEST_F(ColOfIntsTest, WideningKeepsEveryValue) {
   }
 }
 
+// Storing many items at once must leave exactly the bytes, width and
+// values of storing them one by one, in both byte orders, whether the
+// values fit the current width, need a wider one or are all zero, and
+// across segment boundaries and an open gap.
+TEST_F(ColOfIntsTest, SetItemsStoresAsSetItemDoes) {
+  const int kRows = 3000;  // 4-byte items span three segments
+  const struct {
+    const char* name;
+    int itemBytes;
+    int startWidth;
+    int64_t widest;  // placed in the middle of the values
+  } cases[] = {
+      {"narrow values stay narrow", 4, 8, 100},
+      {"widen once to 16 bits", 4, 2, 30000},
+      {"widen once to full width", 4, 0, -5},
+      {"full width as it is", 4, 32, INT_MIN},
+      {"all zero at width 0", 4, 0, 0},
+      {"longs from nothing", 8, 0, INT64_MAX},
+      {"longs at full width", 8, 64, -1},
+  };
+  for (bool flipped : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.name << (flipped ? ", reversed" : ""));
+      std::vector<uint8_t> values(size_t(kRows) * size_t(c.itemBytes));
+      for (int k = 0; k < kRows; ++k) {
+        const int64_t v =
+            k == kRows / 2 ? c.widest : (c.widest == 0 ? 0 : k % 7);
+        valueBytes(v, c.itemBytes, &values[size_t(k) * size_t(c.itemBytes)]);
+      }
+      IntColumn bulk(c.itemBytes, flipped);
+      IntColumn single(c.itemBytes, flipped);
+      for (IntColumn* col : {&bulk, &single}) {
+        col->column.selectWidth(c.startWidth);
+        for (int k = 0; k < kRows + 10; ++k) col->append(0);
+        col->column.removeItems(kRows + 5, 3);  // leaves a gap near the end
+        col->column.removeItems(0, 2);
+      }
+      ASSERT_TRUE(bulk.column.setItems(1, values.data(), kRows));
+      for (int k = 0; k < kRows; ++k) {
+        single.column.setItem(
+            1 + k,
+            c4_ByteBuf(&values[size_t(k) * size_t(c.itemBytes)], c.itemBytes));
+      }
+      EXPECT_EQ(bulk.column.currentWidth(), single.column.currentWidth());
+      EXPECT_EQ(bulk.values(), single.values());
+      EXPECT_TRUE(bulk.column.checkLayout());
+      c4_ByteBuf a, b;
+      const int size = bulk.column.columnSize();
+      ASSERT_EQ(size, single.column.columnSize());
+      const uint8_t* bytesA = bulk.column.readRange(0, size, a, true);
+      const uint8_t* bytesB = single.column.readRange(0, size, b, true);
+      ASSERT_TRUE(bytesA != nullptr && bytesB != nullptr);
+      EXPECT_EQ(std::memcmp(bytesA, bytesB, size_t(size)), 0);
+    }
+  }
+}
+
 // Widening rewrites items in place; an open gap at an offset that is not a
 // multiple of the new item size must not split an item.
 TEST_F(ColOfIntsTest, WideningWithGapInsideAnItem) {

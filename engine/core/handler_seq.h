@@ -79,7 +79,7 @@ class c4_HandlerSeq : public c4_Sequence {
   }
   c4_Sequence* handlerOwner(int) override { return this; }
   int appendHandler(c4_Handler* handler) override;
-  // A new handler for prop chosen by its type letter (format_factory.h).
+  // A new handler for prop chosen by its type letter (core/handler_factory.h).
   c4_Handler* makeHandler(const c4_Prop& prop) override;
   // The layout's field list (childrenText), or null without a layout.
   const char* structureText() override;

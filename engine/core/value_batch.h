@@ -24,6 +24,10 @@ class c4_ValueBatch {
 
   // Appends a run of count rows that all hold value (copied).
   void add(const c4_ByteBuf& value, int count);
+  // Appends count runs of one row each, whose values lie back to back at
+  // bytes: each of size bytes, or of sizes[k] bytes (copied).
+  void addRows(const void* bytes, int size, int count);
+  void addRows(const void* bytes, const int* sizes, int count);
   void clear();
 
   bool isFull() const;
@@ -34,14 +38,30 @@ class c4_ValueBatch {
   int64_t expandedSize() const { return expandedSize_; }
 
   // The run's value, borrowed from the batch until it changes.
-  c4_ByteBuf value(int run) const;
+  c4_ByteBuf value(int run) const {
+    const size_t at = static_cast<size_t>(run);
+    const int64_t start = at == 0 ? 0 : ends_[at - 1];
+    const int64_t length = ends_[at] - start;
+    if (length == 0) return c4_ByteBuf();
+    return c4_ByteBuf(bytes_.data() + start, static_cast<int>(length));
+  }
   int count(int run) const { return counts_[static_cast<size_t>(run)]; }
+  // Every run holds one row, so the rows' values lie back to back in
+  // allBytes() (a bulk load; copies of repeated values have longer runs).
+  bool oneRowPerRun() const { return rows_ == runCount() && !emptyRun_; }
+  // The values of all runs back to back, borrowed until the batch changes.
+  c4_ByteBuf allBytes() const;
 
  private:
+  // Appends the bytes and counts of count runs of one row each; the
+  // caller appends their ends.
+  void addBytes(const void* bytes, int64_t length, int count);
+
   std::vector<uint8_t> bytes_;  // the runs' values back to back
   std::vector<int64_t> ends_;   // where each run's value ends in bytes_
   std::vector<int> counts_;
   int rows_ = 0;
+  bool emptyRun_ = false;  // a run of count 0 was added
   int64_t expandedSize_ = 0;
 };
 

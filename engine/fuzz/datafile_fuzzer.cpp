@@ -27,7 +27,7 @@ const int kCellBudget = 1000;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   const std::vector<uint8_t> image(data, data + size);
-  for (int mode = 0; mode <= 1; ++mode) {
+  for (c4_OpenMode mode : {c4_OpenMode::kReadOnly, c4_OpenMode::kReadWrite}) {
     if (!RobustOpenAndWalk(image, mode, kCellBudget)) __builtin_trap();
   }
   return 0;

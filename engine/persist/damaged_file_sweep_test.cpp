@@ -28,8 +28,8 @@ const int kHeaderSize = 8;
 const int kEndRecordsSize = 2 * c4_EndRecord::kSize;
 
 void openAndWalkBothModes(const Bytes& image) {
-  EXPECT_TRUE(RobustOpenAndWalk(image, 0));
-  EXPECT_TRUE(RobustOpenAndWalk(image, 1));
+  EXPECT_TRUE(RobustOpenAndWalk(image, c4_OpenMode::kReadOnly));
+  EXPECT_TRUE(RobustOpenAndWalk(image, c4_OpenMode::kReadWrite));
 }
 
 // The byte positions to flip: header, structure section, end records.
@@ -74,7 +74,7 @@ class DamagedFileSweepTest : public ::testing::TestWithParam<RobustImageCase> {
 
 TEST_P(DamagedFileSweepTest, IntactImageOpensWithItsContent) {
   RobustMappedStrategy strategy(image_);
-  c4_StorageRoot db(&strategy, false, 0);
+  c4_StorageRoot db(&strategy, false, c4_OpenMode::kReadOnly);
   EXPECT_NE(DumpStorage(db).find("items["), std::string::npos);
 }
 
@@ -129,7 +129,7 @@ const uint8_t kSlowReload[] = {
 
 TEST(DamagedFileFindingTest, HugeSubviewReloadsInBoundedTime) {
   const Bytes image(kSlowReload, kSlowReload + sizeof kSlowReload);
-  EXPECT_TRUE(RobustOpenAndWalk(image, 0));
+  EXPECT_TRUE(RobustOpenAndWalk(image, c4_OpenMode::kReadOnly));
 }
 
 INSTANTIATE_TEST_SUITE_P(

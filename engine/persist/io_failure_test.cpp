@@ -57,7 +57,8 @@ std::string describe(const Fault& f) {
 // A storage on a failing strategy that it owns; the fault, when given, is
 // armed before the file is opened.
 struct Session {
-  Session(const char* path, int mode, bool mapped, const Fault* fault = nullptr)
+  Session(const char* path, c4_OpenMode mode, bool mapped,
+          const Fault* fault = nullptr)
       : strategy(new FailingStrategy(mapped)) {
     if (fault != nullptr) strategy->arm(*fault);
     strategy->dataOpen(path, mode);
@@ -83,14 +84,15 @@ void report() {
 }
 
 struct CommitCase {
-  int mode;
+  c4_OpenMode mode;
   bool inPlace;  // the commit under test keeps the file's length
   bool mapped;
 };
 
 // Names the case in messages (instead of its raw bytes, padding included).
 void PrintTo(const CommitCase& c, std::ostream* os) {
-  *os << "mode " << c.mode << (c.inPlace ? ", in place" : ", growing")
+  *os << "mode " << static_cast<int>(c.mode)
+      << (c.inPlace ? ", in place" : ", growing")
       << (c.mapped ? ", mapped" : ", unmapped");
 }
 
@@ -220,12 +222,15 @@ TEST_P(IoFailureCommitTest, EveryFailurePointLeavesAGenerationAndARetry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commits, IoFailureCommitTest,
-    ::testing::Values(CommitCase{1, false, true}, CommitCase{1, true, true},
-                      CommitCase{2, false, true}, CommitCase{1, false, false},
-                      CommitCase{1, true, false}, CommitCase{2, false, false}),
+    ::testing::Values(CommitCase{c4_OpenMode::kReadWrite, false, true},
+                      CommitCase{c4_OpenMode::kReadWrite, true, true},
+                      CommitCase{c4_OpenMode::kExtend, false, true},
+                      CommitCase{c4_OpenMode::kReadWrite, false, false},
+                      CommitCase{c4_OpenMode::kReadWrite, true, false},
+                      CommitCase{c4_OpenMode::kExtend, false, false}),
     [](const ::testing::TestParamInfo<CommitCase>& info) {
       const CommitCase& c = info.param;
-      return "Mode" + std::to_string(c.mode) +
+      return "Mode" + std::to_string(static_cast<int>(c.mode)) +
              (c.inPlace ? "InPlace" : "Growing") +
              (c.mapped ? "Mapped" : "Unmapped");
     });
@@ -244,7 +249,7 @@ class IoFailureLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     {
-      c4_StorageRoot db(file_.path(), 1);
+      c4_StorageRoot db(file_.path(), c4_OpenMode::kReadWrite);
       FillSample(db, kSample);
       ASSERT_TRUE(db.commit());
       ChangeSample(db, kSample, 1);
@@ -267,7 +272,7 @@ MemoryTmpdir* IoFailureLoadTest::tmpdir_ = nullptr;
 
 TEST_F(IoFailureLoadTest, FailuresWhileLoadingNeverLoseTheDatafile) {
   for (bool mapped : {false, true}) {
-    for (int mode : {0, 1}) {
+    for (c4_OpenMode mode : {c4_OpenMode::kReadOnly, c4_OpenMode::kReadWrite}) {
       int calls[FailingStrategy::kOpCount];
       {
         Session s(file_.path(), mode, mapped);
@@ -277,7 +282,8 @@ TEST_F(IoFailureLoadTest, FailuresWhileLoadingNeverLoseTheDatafile) {
       for (Op op : {FailingStrategy::kRead, FailingStrategy::kSize}) {
         for (int n = 1; n <= calls[op]; ++n) {
           for (const Fault& fault : faultsAt(op, n)) {
-            SCOPED_TRACE(describe(fault) + ", mode " + std::to_string(mode) +
+            SCOPED_TRACE(describe(fault) + ", mode " +
+                         std::to_string(static_cast<int>(mode)) +
                          (mapped ? ", mapped" : ", unmapped"));
             ++scenarios;
             Session s(file_.path(), mode, mapped, &fault);

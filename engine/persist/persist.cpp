@@ -22,15 +22,17 @@
 #include "persist/records/header.h"
 #include "persist/records/legacy_stream.h"
 
-c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy, int mode)
+c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy,
+                       c4_OpenMode mode)
     : strategy_(strategy),
       root_(nullptr),
       dataEnd_(-1),
-      mode_(mode == 1 || mode == 2 ? mode : 0),
+      mode_(c4_IsWritable(mode) ? mode : c4_OpenMode::kReadOnly),
       ownsStrategy_(ownsStrategy),
       autoCommit_(false),
       loadFailed_(false) {
-  if (mode == 1) spaceMap_ = std::make_unique<c4_SpaceMap>();
+  if (mode == c4_OpenMode::kReadWrite)
+    spaceMap_ = std::make_unique<c4_SpaceMap>();
 }
 
 // The root is being destroyed and has no columns left that could refer to
@@ -201,8 +203,9 @@ bool c4_Persist::spaceIsSound() const {
 
 bool c4_Persist::Commit(bool) {
   strategy_->failure = 0;
-  if (!strategy_->isValid() || mode_ == 0 || loadFailed_) return false;
-  if (mode_ == 1) root_->detachFromStorage(false);
+  if (!strategy_->isValid() || mode_ == c4_OpenMode::kReadOnly || loadFailed_)
+    return false;
+  if (mode_ == c4_OpenMode::kReadWrite) root_->detachFromStorage(false);
   c4_SaveWalk walk(*strategy_, false, mode_, spaceMap_.get());
   walk.commitWalk(*root_, this, structureBytes_);
   return strategy_->failure == 0;

@@ -1,15 +1,13 @@
 // c4_Persist: ties the root table of a storage to the strategy of its
 // datafile and keeps what the datafile needs between operations: the open
-// mode, the free-space map (normal mode only), the bytes of the last
+// mode, the free-space map (read-write mode only), the bytes of the last
 // structure section, the reader of a legacy structure stream and whether
 // the storage commits itself when it is closed.
 //
-// Open modes:
-//   0  read-only: no commit into the datafile (Commit reports false)
-//   1  normal: commits reuse free space inside the datafile and rewrite
-//      the header
-//   2  extend: commits only append after the current end of the datafile
-// Any other mode counts as 0.
+// Open modes (open_mode.h): read-only (Commit reports false), read-write
+// (commits reuse free space inside the datafile and rewrite the header)
+// and extend (commits only append after the datafile's current end). Any
+// other value counts as read-only.
 //
 // Ownership: the root table owns its c4_Persist (c4_FormatHome) and
 // deletes it when it is destroyed; the c4_Persist deletes the strategy
@@ -34,6 +32,7 @@
 
 #include "core/byte_buf.h"
 #include "core/format_home.h"
+#include "persist/open_mode.h"
 
 class c4_HandlerSeq;
 class c4_LegacyStream;
@@ -43,12 +42,12 @@ class c4_Strategy;
 
 class c4_Persist : public c4_FormatHome {
  public:
-  c4_Persist(c4_Strategy* strategy, bool ownsStrategy, int mode);
+  c4_Persist(c4_Strategy* strategy, bool ownsStrategy, c4_OpenMode mode);
   ~c4_Persist() override;
 
   // --- c4_ColumnHome and c4_FormatHome ---
   c4_Strategy* strategy() override { return strategy_; }
-  // Marks the range as used in the free-space map (mode 1 only).
+  // Marks the range as used in the free-space map (read-write mode only).
   void occupySpace(int position, int length) override;
   // No commit-aside log is attached: no difference record exists, so a
   // location naming one is damage.
@@ -67,7 +66,7 @@ class c4_Persist : public c4_FormatHome {
   // A new, empty root table for this storage (one row, layout "[]") that
   // owns this object, made the root. The caller takes a reference.
   c4_HandlerSeq* newRoot();
-  int mode() const { return mode_; }
+  c4_OpenMode mode() const { return mode_; }
 
   // --- Loading ---
   // Finds the datafile and loads its structure into the root. False when
@@ -82,20 +81,21 @@ class c4_Persist : public c4_FormatHome {
   // Turns automatic commit on or off; returns whether it was on.
   bool autoCommit(bool flag);
   // The number of free blocks inside the datafile and their total size,
-  // or -1 (bytes untouched) without a free-space map (modes 0 and 2).
+  // or -1 (bytes untouched) without a free-space map (read-only and extend
+  // modes).
   int freeSpace(int64_t* bytes) const;
   // The free-space map itself (its entries are what `dv::file space`
-  // lists), or null without one (modes 0 and 2).
+  // lists), or null without one (read-only and extend modes).
   const c4_SpaceMap* spaceMap() const { return spaceMap_.get(); }
 
   // --- Commit ---
   // Writes the changes since the last load or commit. True when the
-  // strategy reports no failure afterwards; false in mode 0, when the
+  // strategy reports no failure afterwards; false when read-only, when the
   // strategy is invalid, and after a load that failed with an I/O error.
   bool Commit(bool full);
 
   // A whole datafile image read from the stream, as the root of a storage
-  // of its own (mode 0, held in memory, owning its copy of the bytes), not
+  // of its own (read-only, held in memory, owning its copy of the bytes), not
   // yet referenced; null when the stream does not start with a header,
   // ends early or holds no readable datafile.
   static c4_HandlerSeq* loadFromStream(c4_Stream& stream);
@@ -109,11 +109,11 @@ class c4_Persist : public c4_FormatHome {
   // The length of the datafile as last found or committed, -1 before any
   // load.
   int32_t dataEnd() const { return dataEnd_; }
-  // A commit wrote a generation of length dataEnd; map (mode 1) records
-  // the space it uses.
+  // A commit wrote a generation of length dataEnd; map (read-write mode)
+  // records the space it uses.
   void commitWritten(std::unique_ptr<c4_SpaceMap> map, int32_t dataEnd);
-  // A commit failed after allocating from map (mode 1), which marks the
-  // space of both generations as used. The datafile's end is read again.
+  // A commit failed after allocating from map (read-write mode), which marks
+  // the space of both generations as used. The datafile's end is read again.
   void commitFailed(std::unique_ptr<c4_SpaceMap> map);
 
  private:
@@ -135,7 +135,7 @@ class c4_Persist : public c4_FormatHome {
   std::unique_ptr<c4_LegacyStream> legacy_;
   c4_ByteBuf structureBytes_;
   int32_t dataEnd_;
-  int mode_;
+  c4_OpenMode mode_;
   bool ownsStrategy_;
   bool autoCommit_;
   bool loadFailed_;  // the last load met an I/O error

@@ -27,18 +27,19 @@ typedef std::vector<uint8_t> Bytes;
 struct CrashCase {
   const char* name;
   PersistSample sample;
-  int mode;
+  c4_OpenMode mode;
   bool inPlace;  // the commit under test keeps the file's length
 };
 
 // Names the case in messages (instead of its raw bytes, padding included).
 void PrintTo(const CrashCase& c, std::ostream* os) {
-  *os << c.name << ", mode " << c.mode
+  *os << c.name << ", mode " << static_cast<int>(c.mode)
       << (c.inPlace ? ", in place" : ", growing");
 }
 
 std::string describe(const CrashCase& c, int step) {
-  return std::string(c.name) + ", mode " + std::to_string(c.mode) + ", step " +
+  return std::string(c.name) + ", mode " +
+         std::to_string(static_cast<int>(c.mode)) + ", step " +
          std::to_string(step);
 }
 
@@ -139,20 +140,21 @@ TEST_P(PersistCrashTest, EveryStoppingPointLeavesAGeneration) {
 const PersistSample kSmall = {12, 4, 12000};     // three memos
 const PersistSample kLarge = {60, 20, 1000000};  // three memos, 3 MB
 
-INSTANTIATE_TEST_SUITE_P(Commits, PersistCrashTest,
-                         ::testing::Values(CrashCase{"small", kSmall, 1, false},
-                                           CrashCase{"small", kSmall, 1, true},
-                                           CrashCase{"small", kSmall, 2, false},
-                                           CrashCase{"large", kLarge, 1, false},
-                                           CrashCase{"large", kLarge, 1, true},
-                                           CrashCase{"large", kLarge, 2,
-                                                     false}),
-                         [](const ::testing::TestParamInfo<CrashCase>& info) {
-                           const CrashCase& c = info.param;
-                           return std::string(c.name) + "Mode" +
-                                  std::to_string(c.mode) +
-                                  (c.inPlace ? "InPlace" : "Growing");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Commits, PersistCrashTest,
+    ::testing::Values(
+        CrashCase{"small", kSmall, c4_OpenMode::kReadWrite, false},
+        CrashCase{"small", kSmall, c4_OpenMode::kReadWrite, true},
+        CrashCase{"small", kSmall, c4_OpenMode::kExtend, false},
+        CrashCase{"large", kLarge, c4_OpenMode::kReadWrite, false},
+        CrashCase{"large", kLarge, c4_OpenMode::kReadWrite, true},
+        CrashCase{"large", kLarge, c4_OpenMode::kExtend, false}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) {
+      const CrashCase& c = info.param;
+      return std::string(c.name) + "Mode" +
+             std::to_string(static_cast<int>(c.mode)) +
+             (c.inPlace ? "InPlace" : "Growing");
+    });
 
 // The first commit of a datafile, into an empty file or appended to
 // another file's bytes: stopped anywhere, the file holds no datafile or
@@ -175,9 +177,9 @@ TEST_F(PersistCrashFirstCommitTest, EveryStoppingPointLeavesNothingOrAll) {
       file.write(host);
       {
         PersistProbeStrategy* probe = new PersistProbeStrategy;
-        probe->dataOpen(file.path(), 1);
+        probe->dataOpen(file.path(), c4_OpenMode::kReadWrite);
         probe->dropAfterWrites = k;
-        c4_StorageRoot db(probe, true, 1);
+        c4_StorageRoot db(probe, true, c4_OpenMode::kReadWrite);
         if (k < 0) empty = DumpStorage(db);
         FillSample(db, sample);
         db.commit();
@@ -193,7 +195,7 @@ TEST_F(PersistCrashFirstCommitTest, EveryStoppingPointLeavesNothingOrAll) {
       ASSERT_TRUE(found == empty || found == full);
       // The next commit writes a complete datafile.
       {
-        c4_StorageRoot db(file.path(), 1);
+        c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
         FillSample(db, sample);
         ASSERT_TRUE(db.commit());
       }

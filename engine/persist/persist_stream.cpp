@@ -84,7 +84,8 @@ c4_HandlerSeq* c4_Persist::loadFromStream(c4_Stream& stream) {
     std::vector<uint8_t>().swap(piece);
   }
 
-  c4_Persist* persist = new c4_Persist(strategy.release(), true, 0);
+  c4_Persist* persist =
+      new c4_Persist(strategy.release(), true, c4_OpenMode::kReadOnly);
   c4_HandlerSeq* root = persist->newRoot();  // owns persist from now on
   if (!persist->locateRoot() || persist->strategy_->rootLen < 0 ||
       !persist->loadCurrent()) {
@@ -99,7 +100,7 @@ bool c4_Persist::saveToStream(c4_Stream& stream, c4_HandlerSeq& root) {
   if (c4_Persist* persist = root.persistence()) {
     strategy.bytesFlipped = persist->strategy()->bytesFlipped;
   }
-  c4_SaveWalk walk(strategy, true, 0, nullptr);
+  c4_SaveWalk walk(strategy, true, c4_OpenMode::kReadOnly, nullptr);
   c4_ByteBuf scratch;
   walk.commitWalk(root, nullptr, scratch);
   return strategy.failure == 0;

@@ -33,7 +33,7 @@ const PersistSample kSample = {25, 8, 30000};
 class StreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    c4_StorageRoot db(file_.path(), 1);
+    c4_StorageRoot db(file_.path(), c4_OpenMode::kReadWrite);
     FillSample(db, kSample);
     ASSERT_TRUE(db.commit());
     ChangeSample(db, kSample, 1);
@@ -42,7 +42,7 @@ class StreamTest : public ::testing::Test {
   }
 
   Bytes saved() {
-    c4_StorageRoot db(file_.path(), 0);
+    c4_StorageRoot db(file_.path(), c4_OpenMode::kReadOnly);
     PersistMemoryStream stream;
     EXPECT_TRUE(db.saveTo(stream));
     return stream.bytes;
@@ -70,21 +70,22 @@ TEST_F(StreamTest, StreamLoadsIntoAnotherStorage) {
   stream.chunk = 777;  // reads come in pieces
   ScratchFile other;
   {
-    c4_StorageRoot db(other.path(), 1);
+    c4_StorageRoot db(other.path(), c4_OpenMode::kReadWrite);
     db.getAs("old[x:I]").setRowCount(3);
     ASSERT_TRUE(db.loadFrom(stream));
     // The old view is no longer described; the commit drops it.
     EXPECT_EQ(DumpStorage(db).substr(0, content_.find('=')),
               content_.substr(0, content_.find('=')));
     EXPECT_EQ(DumpView(db.view("items")),
-              DumpView(c4_StorageRoot(file_.path(), 0).view("items")));
+              DumpView(c4_StorageRoot(file_.path(), c4_OpenMode::kReadOnly)
+                           .view("items")));
     ASSERT_TRUE(db.commit());
   }
   EXPECT_EQ(DumpFile(other.path()), content_);
 }
 
 TEST_F(StreamTest, SavingKeepsTheStorageCommittable) {
-  c4_StorageRoot db(file_.path(), 1);
+  c4_StorageRoot db(file_.path(), c4_OpenMode::kReadWrite);
   ChangeSample(db, kSample, 2);
   PersistMemoryStream stream;
   ASSERT_TRUE(db.saveTo(stream));
@@ -135,7 +136,7 @@ TEST_F(StreamTest, FailingStreamReportsFalse) {
   const size_t size = saved().size();
   for (int64_t limit :
        {int64_t(0), int64_t(8), int64_t(size / 2), int64_t(size - 8)}) {
-    c4_StorageRoot db(file_.path(), 0);
+    c4_StorageRoot db(file_.path(), c4_OpenMode::kReadOnly);
     PersistMemoryStream stream;
     stream.writeLimit = limit;
     EXPECT_FALSE(db.saveTo(stream)) << limit;
@@ -145,7 +146,7 @@ TEST_F(StreamTest, FailingStreamReportsFalse) {
 TEST(PersistStreamTest, ExampleStreamIsTheExampleDatafile) {
   ScratchFile file;
   file.write(DatafileImage::example45());
-  c4_StorageRoot db(file.path(), 0);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadOnly);
   PersistMemoryStream stream;
   ASSERT_TRUE(db.saveTo(stream));
   EXPECT_EQ(stream.bytes, DatafileImage::example45());
@@ -155,14 +156,14 @@ TEST(PersistStreamTest, OtherByteOrderTravelsThroughStreams) {
   // A storage whose datafile says "LJ": the stream keeps that order.
   ScratchFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     db.getAs("v[a:I,d:D]").setRowCount(1);
     db.view("v").cell(0, c4_IntProp("a")).setInt(100000);
     db.view("v").cell(0, c4_Prop('D', "d")).setDouble(2.5);
     ASSERT_TRUE(db.commit());
   }
   // Rewrite it in the other order by hand: swap the two column values.
-  c4_StorageRoot native(file.path(), 0);
+  c4_StorageRoot native(file.path(), c4_OpenMode::kReadOnly);
   PersistMemoryStream stream;
   ASSERT_TRUE(native.saveTo(stream));
   const std::string content = DumpStorage(native);

@@ -50,7 +50,7 @@ Bytes join(std::initializer_list<Bytes> parts) {
 
 // A storage on a probe strategy that it owns.
 struct Probed {
-  Probed(const char* path, int mode, bool mapped = true)
+  Probed(const char* path, c4_OpenMode mode, bool mapped = true)
       : probe(new PersistProbeStrategy(mapped)) {
     probe->dataOpen(path, mode);
     db.reset(new c4_StorageRoot(probe, true, mode));
@@ -102,7 +102,7 @@ TEST(PersistTest, OtherByteOrderIsReadAndCommittedInItsOwnOrder) {
   file.write(bigEndianDatafile());
   EXPECT_EQ(DumpFile(file.path()), bigEndianContent(1000));
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     db.view("v").cell(0, c4_IntProp("a")).setInt(1001);
     ASSERT_TRUE(db.commit());
   }
@@ -157,27 +157,31 @@ std::string legacyContent(bool withZ) {
 }
 
 TEST(PersistTest, LegacyDatafileIsReadCommittedAndThenReadAsCurrent) {
-  for (int mode : {1, 2}) {
+  for (c4_OpenMode mode : {c4_OpenMode::kReadWrite, c4_OpenMode::kExtend}) {
     ScratchFile file;
     const Bytes legacy = legacyDatafile();
     file.write(legacy);
-    EXPECT_EQ(DumpFile(file.path()), legacyContent(false)) << mode;
+    EXPECT_EQ(DumpFile(file.path()), legacyContent(false))
+        << static_cast<int>(mode);
     {
       c4_StorageRoot db(file.path(), mode);
-      EXPECT_EQ(db.freeSpace(), mode == 1 ? 0 : -1);  // all of it in use
+      EXPECT_EQ(db.freeSpace(),
+                mode == c4_OpenMode::kReadWrite ? 0 : -1);  // all of it in use
       db.view("v").cell(0, c4_IntProp("a")).setInt(5);
       db.getAs("z[x:I]").setRowCount(1);  // something to commit
-      ASSERT_TRUE(db.commit()) << mode;
+      ASSERT_TRUE(db.commit()) << static_cast<int>(mode);
     }
     const Bytes bytes = file.read();
     // Only appended to; in the normal mode the header is rewritten.
     EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + int(legacy.size())),
               Bytes(legacy.begin() + 8, legacy.end()));
-    EXPECT_EQ(bytes[3], mode == 1 ? 0x00 : 0x80) << mode;
+    EXPECT_EQ(bytes[3], mode == c4_OpenMode::kReadWrite ? 0x00 : 0x80)
+        << static_cast<int>(mode);
     ASSERT_GT(bytes.size(), legacy.size());
-    c4_StorageRoot reopened(file.path(), 0);
+    c4_StorageRoot reopened(file.path(), c4_OpenMode::kReadOnly);
     EXPECT_GT(reopened.strategy()->rootLen, 0) << "read as current";
-    EXPECT_EQ(DumpStorage(reopened), legacyContent(true)) << mode;
+    EXPECT_EQ(DumpStorage(reopened), legacyContent(true))
+        << static_cast<int>(mode);
   }
 }
 
@@ -203,7 +207,7 @@ TEST(PersistTest, DamagedStructureOpensEmptyAndCommitsOnlyAppend) {
     ScratchFile file;
     file.write(c.bytes);
     {
-      c4_StorageRoot db(file.path(), 1);
+      c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
       EXPECT_EQ(db.view("v").rowCount(), 0) << c.name;
       db.getAs("w[x:I]").setRowCount(2);
       EXPECT_TRUE(db.commit()) << c.name;
@@ -213,7 +217,7 @@ TEST(PersistTest, DamagedStructureOpensEmptyAndCommitsOnlyAppend) {
     EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 45),
               Bytes(c.bytes.begin() + 8, c.bytes.end()))
         << c.name;
-    c4_StorageRoot reopened(file.path(), 0);
+    c4_StorageRoot reopened(file.path(), c4_OpenMode::kReadOnly);
     EXPECT_EQ(DumpView(reopened.view("w")), "[x:I]{0}{0}") << c.name;
   }
 }
@@ -241,12 +245,12 @@ int rootWriteOf(const std::vector<PersistProbeStrategy::Event>& events) {
   return 0;
 }
 
-class PersistFailureTest : public ::testing::TestWithParam<int> {
+class PersistFailureTest : public ::testing::TestWithParam<c4_OpenMode> {
  protected:
   const PersistSample kSample = {30, 10, 20000};
 
   // The file after filling and the given number of committed steps.
-  Bytes prepare(int mode, int steps) {
+  Bytes prepare(c4_OpenMode mode, int steps) {
     ScratchFile file;
     {
       c4_StorageRoot db(file.path(), mode);
@@ -262,7 +266,7 @@ class PersistFailureTest : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(PersistFailureTest, FailedCommitKeepsTheOldGenerationAndCanBeRetried) {
-  const int mode = GetParam();
+  const c4_OpenMode mode = GetParam();
   for (int steps : {0, 1}) {  // the first and the second change
     const Bytes before = prepare(mode, steps);
     ScratchFile file;
@@ -281,8 +285,9 @@ TEST_P(PersistFailureTest, FailedCommitKeepsTheOldGenerationAndCanBeRetried) {
     }
     // Writes failing from the k-th on, then flushes failing one by one.
     for (int k = 0; k < full.writes + full.flushes; ++k) {
-      SCOPED_TRACE("mode " + std::to_string(mode) + ", steps " +
-                   std::to_string(steps) + ", k " + std::to_string(k));
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) +
+                   ", steps " + std::to_string(steps) + ", k " +
+                   std::to_string(k));
       file.write(before);
       Probed run(file.path(), mode);
       ChangeSample(*run.db, kSample, steps + 1);
@@ -309,14 +314,16 @@ TEST_P(PersistFailureTest, FailedCommitKeepsTheOldGenerationAndCanBeRetried) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PersistFailureTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Modes, PersistFailureTest,
+                         ::testing::Values(c4_OpenMode::kReadWrite,
+                                           c4_OpenMode::kExtend));
 
 // --- Limits ---
 
 TEST(PersistTest, StructureOfSixteenMebibytesFailsWithoutWriting) {
   ScratchFile file;
   file.write(DatafileImage::example45());
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   const std::string name(1 << 24, 'n');
   db.setStructure(("v[a:I],w[" + name + ":I]").c_str());
   EXPECT_FALSE(db.commit());
@@ -333,7 +340,7 @@ TEST(PersistTest, DatafilePassingTwoGibibytesFailsWithoutWriting) {
   const off_t size = INT_MAX - 20;
   ASSERT_EQ(truncate(file.path(), size), 0);
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     db.getAs("v[a:I]").setRowCount(10);
     EXPECT_FALSE(db.commit());
   }
@@ -383,7 +390,7 @@ TEST(PersistTest, OpeningReadsOnlyTheTailAndTheStructure) {
   writeAt(file.path(), end, Bytes(back.bytes(), back.bytes() + 8));
   writeAt(file.path(), end + 8, Bytes(root.bytes(), root.bytes() + 8));
 
-  Probed opened(file.path(), 0, false);
+  Probed opened(file.path(), c4_OpenMode::kReadOnly, false);
   // The root record, the back-pointer, the header, the structure section.
   EXPECT_EQ(opened.probe->reads, 4);
   EXPECT_EQ(opened.probe->bytesRead, 24 + int64_t(structure.size()));
@@ -397,7 +404,7 @@ TEST(PersistTest, ChangingOneCellWritesOnlyItsColumnAndTheStructure) {
   const c4_IntProp number("number");
   const c4_StringProp label("label");
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     c4_ViewHandle big = db.getAs("big[number:I,label:S]");
     c4_RowValue row;
     for (int r = 0; r < kRows; ++r) {
@@ -408,7 +415,7 @@ TEST(PersistTest, ChangingOneCellWritesOnlyItsColumnAndTheStructure) {
     db.getAs("other[x:I]").setRowCount(3);
     ASSERT_TRUE(db.commit());
   }
-  Probed run(file.path(), 1);
+  Probed run(file.path(), c4_OpenMode::kReadWrite);
   run.db->view("big").cell(123, number).setInt(-5);
   ASSERT_TRUE(run.db->commit());
   // The number column (16 bits a row), the subview column of big, the
@@ -424,7 +431,7 @@ TEST(PersistTest, CommittingManyRowsWritesEachByteOnce) {
   const c4_IntProp i("i");
   const c4_StringProp s("s");
   const c4_Prop d('D', "d");
-  Probed run(file.path(), 1);
+  Probed run(file.path(), c4_OpenMode::kReadWrite);
   c4_ViewHandle rows = run.db->getAs("rows[i:I,s:S,d:D]");
   c4_RowValue row;
   for (int r = 0; r < kRows; ++r) {
@@ -444,7 +451,7 @@ TEST(PersistTest, CommittingManyRowsWritesEachByteOnce) {
 TEST(PersistTest, RollbackRestoresTheLastCommit) {
   ScratchFile file;
   file.write(DatafileImage::example45());
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   c4_ViewHandle v = db.view("v");
   v.cell(0, c4_IntProp("a")).setInt(77);
   db.getAs("w[x:I]");
@@ -461,7 +468,7 @@ TEST(PersistTest, AutomaticCommitRunsWhenTheStorageIsClosed) {
   file.write(DatafileImage::example45());
   for (bool automatic : {false, true}) {
     {
-      c4_StorageRoot db(file.path(), 1);
+      c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
       EXPECT_FALSE(db.autoCommit(automatic));
       db.view("v").cell(0, c4_IntProp("a")).setInt(automatic ? 7 : 6);
     }
@@ -474,7 +481,7 @@ TEST(PersistTest, MissingFileIsCreatedExceptInReadOnlyMode) {
   ScratchFile file;
   file.remove();
   {
-    c4_StorageRoot db(file.path(), 0);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadOnly);
     EXPECT_FALSE(db.strategy()->isValid());
     db.getAs("v[a:I]").setRowCount(1);
     EXPECT_FALSE(db.commit());
@@ -482,7 +489,7 @@ TEST(PersistTest, MissingFileIsCreatedExceptInReadOnlyMode) {
   }
   EXPECT_EQ(access(file.path(), F_OK), -1);
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     EXPECT_TRUE(db.strategy()->isValid());
     db.getAs("v[a:I]").setRowCount(1);
     EXPECT_TRUE(db.commit());
@@ -493,7 +500,7 @@ TEST(PersistTest, MissingFileIsCreatedExceptInReadOnlyMode) {
 TEST(PersistTest, UnknownModeIsReadOnly) {
   ScratchFile file;
   file.write(DatafileImage::example45());
-  c4_StorageRoot db(file.path(), 3);
+  c4_StorageRoot db(file.path(), static_cast<c4_OpenMode>(3));
   EXPECT_EQ(DumpStorage(db), "v[a:I]=[v:V]{[a:I]{5}}");
   db.view("v").cell(0, c4_IntProp("a")).setInt(6);
   EXPECT_FALSE(db.commit());

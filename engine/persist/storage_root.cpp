@@ -35,14 +35,15 @@ void appendField(std::string& out, const c4_Str& text) {
 }  // namespace
 
 c4_StorageRoot::c4_StorageRoot()
-    : c4_ViewHandle(makeRoot(new c4_Strategy, true, 0)) {}
+    : c4_ViewHandle(makeRoot(new c4_Strategy, true, c4_OpenMode::kReadOnly)) {}
 
-c4_StorageRoot::c4_StorageRoot(c4_Strategy* strategy, bool owned, int mode)
+c4_StorageRoot::c4_StorageRoot(c4_Strategy* strategy, bool owned,
+                               c4_OpenMode mode)
     : c4_ViewHandle(makeRoot(strategy, owned, mode)) {
   if (strategy->isValid()) persist()->loadRoot();
 }
 
-c4_StorageRoot::c4_StorageRoot(const char* path, int mode)
+c4_StorageRoot::c4_StorageRoot(const char* path, c4_OpenMode mode)
     : c4_ViewHandle(openFile(path, mode)) {
   if (strategy()->isValid()) persist()->loadRoot();
 }
@@ -51,12 +52,12 @@ c4_StorageRoot::c4_StorageRoot(const c4_ViewHandle& view)
     : c4_ViewHandle(rootOf(view)) {}
 
 c4_HandlerSeq* c4_StorageRoot::makeRoot(c4_Strategy* strategy, bool owned,
-                                        int mode) {
+                                        c4_OpenMode mode) {
   c4_Persist* persist = new c4_Persist(strategy, owned, mode);
   return persist->newRoot();
 }
 
-c4_HandlerSeq* c4_StorageRoot::openFile(const char* path, int mode) {
+c4_HandlerSeq* c4_StorageRoot::openFile(const char* path, c4_OpenMode mode) {
   c4_FileStrategy* strategy = new c4_FileStrategy();
   strategy->dataOpen(path, mode);
   return makeRoot(strategy, true, mode);
@@ -67,7 +68,7 @@ c4_HandlerSeq* c4_StorageRoot::rootOf(const c4_ViewHandle& view) {
   if (seq != nullptr && seq->isRoot() && seq->persistence() != nullptr) {
     return seq;
   }
-  return makeRoot(new c4_Strategy, true, 0);
+  return makeRoot(new c4_Strategy, true, c4_OpenMode::kReadOnly);
 }
 
 c4_HandlerSeq& c4_StorageRoot::root() const {
@@ -191,7 +192,7 @@ bool c4_StorageRoot::freeSpaceBounds(std::vector<int32_t>* bounds) const {
 
 int c4_StorageRoot::datafileEnd(const char* path) {
   c4_FileStrategy strategy;
-  strategy.dataOpen(path, 0);
+  strategy.dataOpen(path, c4_OpenMode::kReadOnly);
   if (!strategy.isValid()) return kNoFile;
   const int end = c4_EndScan::locate(strategy, -1);
   return end >= 0 ? end : kNoDatafile;

@@ -2,13 +2,13 @@
 // The root has exactly one row; every top-level view of the storage is a
 // subview property (type V) of that row.
 //
-//   c4_StorageRoot db("people.dvf", 1);           // open or create
+//   c4_StorageRoot db("people.dvf", c4_OpenMode::kReadWrite);  // or create
 //   c4_ViewHandle people = db.getAs("people[name:S,age:I]");
 //   ... change rows ...
 //   db.commit();                                   // or db.rollback()
 //
-// Storages come in three kinds: on a file (opened by path in mode 0, 1
-// or 2, see persist.h), on a strategy given by the caller, and in memory
+// Storages come in three kinds: on a file (opened by path in a
+// c4_OpenMode, open_mode.h), on a strategy given by the caller, and in memory
 // (no file, nothing can be committed). A file that holds no datafile
 // opens empty; its first commit appends a datafile to it.
 //
@@ -27,6 +27,7 @@
 
 #include "core/str.h"
 #include "core/view_handle.h"
+#include "persist/open_mode.h"
 
 class c4_HandlerSeq;
 class c4_Persist;
@@ -39,10 +40,10 @@ class c4_StorageRoot : public c4_ViewHandle {
   c4_StorageRoot();
   // A storage on strategy (deleted with the storage when owned), loaded
   // from the datafile the strategy holds.
-  c4_StorageRoot(c4_Strategy* strategy, bool owned, int mode);
-  // A storage on the file at path. A missing file opened in mode 0 gives
-  // an empty storage that cannot commit; in modes 1 and 2 it is created.
-  c4_StorageRoot(const char* path, int mode);
+  c4_StorageRoot(c4_Strategy* strategy, bool owned, c4_OpenMode mode);
+  // A storage on the file at path. A missing file opened read-only gives
+  // an empty storage that cannot commit; in the other modes it is created.
+  c4_StorageRoot(const char* path, c4_OpenMode mode);
   // The storage view belongs to, when view is a storage's root; otherwise
   // a new in-memory storage.
   explicit c4_StorageRoot(const c4_ViewHandle& view);
@@ -78,7 +79,7 @@ class c4_StorageRoot : public c4_ViewHandle {
   // Writes the storage as a whole datafile to the stream.
   bool saveTo(c4_Stream& stream) const;
   // The number of free blocks inside the datafile and (in *bytes) their
-  // total size; -1 without a free-space map (modes 0 and 2).
+  // total size; -1 without a free-space map (read-only and extend modes).
   int freeSpace(int64_t* bytes = nullptr) const;
 
   // --- What lies beneath, for callers that must not depend on the
@@ -104,8 +105,9 @@ class c4_StorageRoot : public c4_ViewHandle {
 
  private:
   // A new root table with its c4_Persist, not yet loaded.
-  static c4_HandlerSeq* makeRoot(c4_Strategy* strategy, bool owned, int mode);
-  static c4_HandlerSeq* openFile(const char* path, int mode);
+  static c4_HandlerSeq* makeRoot(c4_Strategy* strategy, bool owned,
+                                 c4_OpenMode mode);
+  static c4_HandlerSeq* openFile(const char* path, c4_OpenMode mode);
   static c4_HandlerSeq* rootOf(const c4_ViewHandle& view);
   c4_HandlerSeq& root() const;
 };

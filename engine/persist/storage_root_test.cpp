@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/prop.h"
-#include "core/view_handle.h"
 #include "core/strategy.h"
+#include "core/view_handle.h"
 #include "testing/persist_dump.h"
 #include "testing/scratch_file.h"
 
@@ -71,7 +71,7 @@ TEST(StorageRootTest, SetStructureRestructuresTheRoot) {
 
 TEST(StorageRootTest, HandleOnAViewOfAStorage) {
   ScratchFile file;
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   db.getAs("v[a:I]").setRowCount(1);
   const c4_StorageRoot same((c4_ViewHandle(db)));
   EXPECT_EQ(same.sequence(), db.sequence());
@@ -85,7 +85,7 @@ TEST(StorageRootTest, HandleOnAViewOfAStorage) {
 TEST(StorageRootTest, DroppedViewIsNotWrittenAgain) {
   ScratchFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     db.getAs("keep[a:I]").setRowCount(1);
     db.getAs("gone[b:S]").setRowCount(5);
     ASSERT_TRUE(db.commit());
@@ -97,7 +97,7 @@ TEST(StorageRootTest, DroppedViewIsNotWrittenAgain) {
 
 TEST(StorageRootTest, HandleOnARolledBackRootNoLongerCommits) {
   ScratchFile file;
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   db.getAs("v[a:I]").setRowCount(1);
   ASSERT_TRUE(db.commit());
   c4_StorageRoot old = db;
@@ -113,14 +113,16 @@ TEST(StorageRootTest, HasFileOnlyWhenSomethingHoldsTheBytes) {
   ScratchFile file;
   file.remove();
   EXPECT_FALSE(c4_StorageRoot().hasFile());
-  EXPECT_FALSE(c4_StorageRoot(file.path(), 0).hasFile());  // missing file
-  EXPECT_TRUE(c4_StorageRoot(file.path(), 1).hasFile());   // created
-  EXPECT_TRUE(c4_StorageRoot(file.path(), 0).hasFile());
+  EXPECT_FALSE(c4_StorageRoot(file.path(), c4_OpenMode::kReadOnly)
+                   .hasFile());  // missing file
+  EXPECT_TRUE(c4_StorageRoot(file.path(), c4_OpenMode::kReadWrite)
+                  .hasFile());  // created
+  EXPECT_TRUE(c4_StorageRoot(file.path(), c4_OpenMode::kReadOnly).hasFile());
 }
 
 TEST(StorageRootTest, FreeSpaceBoundsListTheFreeBlocksAndTheLimit) {
   ScratchFile file;
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   c4_ViewHandle v = db.getAs("v[a:I]");
   v.setRowCount(1);
   const c4_IntProp a("a");
@@ -141,8 +143,8 @@ TEST(StorageRootTest, FreeSpaceBoundsListTheFreeBlocksAndTheLimit) {
   ScratchFile other;
   const std::vector<int32_t> untouched{1, 2};
   for (c4_StorageRoot storage :
-       {c4_StorageRoot(), c4_StorageRoot(other.path(), 2),
-        c4_StorageRoot(file.path(), 0)}) {
+       {c4_StorageRoot(), c4_StorageRoot(other.path(), c4_OpenMode::kExtend),
+        c4_StorageRoot(file.path(), c4_OpenMode::kReadOnly)}) {
     bounds = untouched;
     EXPECT_FALSE(storage.freeSpaceBounds(&bounds));
     EXPECT_EQ(bounds, untouched);
@@ -152,7 +154,7 @@ TEST(StorageRootTest, FreeSpaceBoundsListTheFreeBlocksAndTheLimit) {
 TEST(StorageRootTest, DatafileEndScansBackFromTheFileEnd) {
   ScratchFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     c4_ViewHandle v = db.getAs("v[a:I]");
     v.setRowCount(1);
     v.cell(0, c4_IntProp("a")).setInt(5);

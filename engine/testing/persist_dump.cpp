@@ -86,6 +86,6 @@ std::string DumpStorage(const c4_StorageRoot& storage) {
 }
 
 std::string DumpFile(const char* path) {
-  c4_StorageRoot storage(path, 0);
+  c4_StorageRoot storage(path, c4_OpenMode::kReadOnly);
   return DumpStorage(storage);
 }

@@ -8,11 +8,11 @@
 
 const std::vector<RobustImageCase>& RobustImageCases() {
   static const std::vector<RobustImageCase> cases = {
-      {"types", {3, 0, 0}, 1, 0, false},
-      {"memo", {3, 3, 12000}, 1, 0, false},
-      {"appended", {3, 0, 0}, 1, 37, false},
-      {"recommitted", {4, 2, 150}, 1, 0, true},
-      {"extended", {3, 0, 0}, 2, 0, true},
+      {"types", {3, 0, 0}, c4_OpenMode::kReadWrite, 0, false},
+      {"memo", {3, 3, 12000}, c4_OpenMode::kReadWrite, 0, false},
+      {"appended", {3, 0, 0}, c4_OpenMode::kReadWrite, 37, false},
+      {"recommitted", {4, 2, 150}, c4_OpenMode::kReadWrite, 0, true},
+      {"extended", {3, 0, 0}, c4_OpenMode::kExtend, 0, true},
   };
   return cases;
 }

@@ -11,12 +11,13 @@
 #include <ostream>
 #include <vector>
 
+#include "persist/open_mode.h"
 #include "testing/persist_sample.h"
 
 struct RobustImageCase {
   const char* name;
   PersistSample sample;
-  int mode;          // the mode the datafile is written in
+  c4_OpenMode mode;  // the mode the datafile is written in
   int hostBytes;     // bytes of another file before the datafile
   bool recommitted;  // a second commit changes the first
 };

@@ -70,7 +70,7 @@ void saveAndReload(const c4_StorageRoot& db, int cellBudget) {
 
 }  // namespace
 
-bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode,
+bool RobustOpenAndWalk(const std::vector<uint8_t>& image, c4_OpenMode mode,
                        int cellBudget) {
   RobustMappedStrategy strategy(image);
   strategy.sizeLimit = kRobustWriteLimit;
@@ -78,13 +78,13 @@ bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode,
     c4_StorageRoot db(&strategy, false, mode);
     walk(db, cellBudget);
     saveAndReload(db, cellBudget);
-    if (mode == 1) db.commit();
+    if (mode == c4_OpenMode::kReadWrite) db.commit();
   }
   bool inside = !strategy.readBeforeStart();
-  if (mode == 1) {
+  if (mode == c4_OpenMode::kReadWrite) {
     RobustMappedStrategy after(strategy.bytes());
     {
-      c4_StorageRoot db(&after, false, 0);
+      c4_StorageRoot db(&after, false, c4_OpenMode::kReadOnly);
       walk(db, cellBudget);
     }
     inside = inside && !after.readBeforeStart();

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "persist/open_mode.h"
+
 // A damaged structure can give a view any row count over columns of width
 // 0, which is a valid, if huge, view; each walk reads this many cells at
 // most (by default) so that each image takes a bounded time.
@@ -26,7 +28,7 @@ constexpr int kRobustWriteLimit = 4 << 20;
 // Runs the walk on a copy of image opened in mode (0 or 1), reading at
 // most cellBudget cells per walk. False when some read asked for bytes
 // before the start of the image.
-bool RobustOpenAndWalk(const std::vector<uint8_t>& image, int mode,
+bool RobustOpenAndWalk(const std::vector<uint8_t>& image, c4_OpenMode mode,
                        int cellBudget = kRobustCellBudget);
 
 #endif  // DORVANE_TESTING_ROBUST_WALK_H_

@@ -47,7 +47,7 @@ c4_ByteBuf copyOf(c4_ColumnData& column) {
 
 }  // namespace
 
-c4_SaveWalk::c4_SaveWalk(c4_Strategy& strategy, bool serial, int mode,
+c4_SaveWalk::c4_SaveWalk(c4_Strategy& strategy, bool serial, c4_OpenMode mode,
                          const c4_SpaceMap* map)
     : strategy_(strategy),
       walkColumn_(nullptr),
@@ -61,7 +61,7 @@ c4_SaveWalk::c4_SaveWalk(c4_Strategy& strategy, bool serial, int mode,
       buffered_(0) {
   // Mode 1 allocates from a copy, so a commit that writes nothing leaves
   // the storage's map untouched.
-  if (mode == 1 && map != nullptr && !serial) {
+  if (mode == c4_OpenMode::kReadWrite && map != nullptr && !serial) {
     current_ = std::make_unique<c4_SpaceMap>(*map);
     fresh_ = std::make_unique<c4_SpaceMap>();
     next_ = fresh_.get();
@@ -302,7 +302,8 @@ void c4_SaveWalk::writeColumns(c4_HandlerSeq& root, c4_ColumnData& structure) {
 void c4_SaveWalk::finish(c4_HandlerSeq& root, c4_Persist* persist,
                          const Layout& layout) {
   const int32_t length = layout.pos + 2 * c4_EndRecord::kSize;
-  if (mode_ == 1 || layout.limit == 0) writeHeader(0, false, uint32_t(length));
+  if (mode_ == c4_OpenMode::kReadWrite || layout.limit == 0)
+    writeHeader(0, false, uint32_t(length));
   for (const auto& entry : written_) {
     entry.first->setLocation(entry.second, entry.first->columnSize());
   }

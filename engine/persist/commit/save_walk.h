@@ -10,12 +10,12 @@
 // below gives the order).
 //
 // Maps. `current` is the map space is allocated from: a copy of the
-// storage's map in the normal mode (1), else a map of the walk's own;
-// `next` records the space the new generation uses: a fresh map in mode
-// 1, else the same map as `current`. The storage takes `next` over when
-// the new generation is written, and `current` (which then protects the
-// bytes of both generations) when a commit fails after allocating; a
-// commit that writes nothing leaves the storage's map as it was.
+// storage's map in the read-write mode, else a map of the walk's own;
+// `next` records the space the new generation uses: a fresh map in the
+// read-write mode, else the same map as `current`. The storage takes `next`
+// over when the new generation is written, and `current` (which then protects
+// the bytes of both generations) when a commit fails after allocating; a commit
+// that writes nothing leaves the storage's map as it was.
 //
 // Columns written by the second pass take their new location only once
 // the root record that makes the generation current has reached the disk.
@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "persist/formats/format_walk.h"
+#include "persist/open_mode.h"
 
 class c4_ByteBuf;
 class c4_ColumnData;
@@ -56,9 +57,9 @@ class c4_SaveWalk : public c4_FormatWalk {
 
   // A walk writing through strategy. serial: a whole datafile to a stream
   // (every column counts as changed and keeps its own location). mode: the
-  // storage's open mode. map: the storage's free-space map (mode 1), or
-  // null.
-  c4_SaveWalk(c4_Strategy& strategy, bool serial, int mode,
+  // storage's open mode. map: the storage's free-space map (read-write mode),
+  // or null.
+  c4_SaveWalk(c4_Strategy& strategy, bool serial, c4_OpenMode mode,
               const c4_SpaceMap* map);
   ~c4_SaveWalk() override;
 
@@ -88,12 +89,12 @@ class c4_SaveWalk : public c4_FormatWalk {
   // L = the current length, E = where the new end records go):
   //   in place (the new generation fits below L):
   //     changed columns and the structure section into free space; sync;
-  //     the root record at L - 8; sync; the header (mode 1)
+  //     the root record at L - 8; sync; the header (read-write mode)
   //   growing:
   //     the back-pointer at E; sync; the extension header at L (the
   //     header itself when L = 0); the back-pointer at E again; changed
   //     columns and the structure section; sync; the root record at E + 8;
-  //     sync; the header (mode 1, or when L = 0)
+  //     sync; the header (read-write mode, or when L = 0)
   //   serializing:
   //     the header, every column in order from position 8, the
   //     back-pointer, the root record
@@ -132,8 +133,8 @@ class c4_SaveWalk : public c4_FormatWalk {
   void writeBackPointer(int32_t pos);
   void writeRootRecord(int32_t pos, int32_t size, int32_t structurePos);
   void writeHeader(int32_t pos, bool extension, uint32_t length);
-  // Marks a range used (free) in the map allocated from and, in mode 1,
-  // in the new generation's map.
+  // Marks a range used (free) in the map allocated from and, in the read-write
+  // mode, in the new generation's map.
   void occupyBoth(int32_t pos, int32_t len);
   void releaseBoth(int32_t pos, int32_t len);
 
@@ -142,11 +143,11 @@ class c4_SaveWalk : public c4_FormatWalk {
   c4_Strategy& strategy_;
   c4_ColumnData* walkColumn_;
   std::unique_ptr<c4_SpaceMap> current_;
-  std::unique_ptr<c4_SpaceMap> fresh_;  // mode 1 only
+  std::unique_ptr<c4_SpaceMap> fresh_;  // read-write mode only
   c4_SpaceMap* next_;                   // fresh_ or current_
   bool firstPass_;
   bool serial_;
-  int mode_;
+  c4_OpenMode mode_;
   bool broken_;  // an allocation failed, the passes disagreed, or a
                  // table cannot be loaded again
   int depth_;    // nesting of the table being committed (the root: 0)

@@ -56,7 +56,7 @@ Bytes columnOfA(uint8_t value) { return {value, 0, 0, 0, 0, 0}; }
 // A storage v[a:I] with one row on a file, in the given mode.
 class ExampleStorage {
  public:
-  ExampleStorage(const char* path, int mode, int32_t value)
+  ExampleStorage(const char* path, c4_OpenMode mode, int32_t value)
       : probe_(new PersistProbeStrategy), a_("a") {
     probe_->dataOpen(path, mode);
     db_.reset(new c4_StorageRoot(probe_, true, mode));
@@ -80,7 +80,7 @@ class ExampleStorage {
 
 TEST(SaveWalkTest, ExampleCommitsByteForByte) {
   ScratchFile file;
-  ExampleStorage example(file.path(), 1, 5);
+  ExampleStorage example(file.path(), c4_OpenMode::kReadWrite, 5);
   ASSERT_TRUE(example.db().commit());
   const Bytes first = DatafileImage::example45();
   EXPECT_EQ(file.read(), first);
@@ -117,13 +117,13 @@ TEST(SaveWalkTest, ExampleCommitsByteForByte) {
 TEST(SaveWalkTest, CommitWithoutChangesWritesNothing) {
   ScratchFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     FillSample(db, {20, 0, 0});
     ASSERT_TRUE(db.commit());
   }
   PersistProbeStrategy* probe = new PersistProbeStrategy;
-  probe->dataOpen(file.path(), 1);
-  c4_StorageRoot db(probe, true, 1);
+  probe->dataOpen(file.path(), c4_OpenMode::kReadWrite);
+  c4_StorageRoot db(probe, true, c4_OpenMode::kReadWrite);
   EXPECT_TRUE(db.commit());
   EXPECT_EQ(probe->writes, 0);
   ChangeSample(db, {20, 0, 0}, 1);
@@ -136,7 +136,7 @@ TEST(SaveWalkTest, CommitWithoutChangesWritesNothing) {
 
 TEST(SaveWalkTest, StorageWithoutViewsWritesNothing) {
   ScratchFile file;
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   EXPECT_TRUE(db.commit());
   EXPECT_TRUE(file.read().empty());
   db.getAs("v[a:I]");
@@ -147,7 +147,7 @@ TEST(SaveWalkTest, StorageWithoutViewsWritesNothing) {
 
 TEST(SaveWalkTest, ExtendModeAlwaysAppendsAndKeepsTheFirstLength) {
   ScratchFile file;
-  ExampleStorage example(file.path(), 2, 5);
+  ExampleStorage example(file.path(), c4_OpenMode::kExtend, 5);
   ASSERT_TRUE(example.db().commit());
   EXPECT_EQ(file.read(), DatafileImage::example45());
   EXPECT_EQ(example.db().freeSpace(), -1);
@@ -168,7 +168,7 @@ TEST(SaveWalkTest, ExtendModeAlwaysAppendsAndKeepsTheFirstLength) {
 TEST(SaveWalkTest, ReadOnlyModeCommitsNothing) {
   ScratchFile file;
   file.write(DatafileImage::example45());
-  ExampleStorage example(file.path(), 0, 5);
+  ExampleStorage example(file.path(), c4_OpenMode::kReadOnly, 5);
   example.set(9);
   EXPECT_FALSE(example.db().commit());
   EXPECT_EQ(example.probe().writes, 0);
@@ -180,12 +180,12 @@ TEST(SaveWalkTest, DatafileIsAppendedToAFileThatHoldsNone) {
   const Bytes host(1000, 0x41);
   file.write(host);
   {
-    ExampleStorage example(file.path(), 1, 5);
+    ExampleStorage example(file.path(), c4_OpenMode::kReadWrite, 5);
     ASSERT_TRUE(example.db().commit());
   }
   // Positions are relative to the datafile's own header.
   EXPECT_EQ(file.read(), Concat(host, DatafileImage::example45()));
-  ExampleStorage reopened(file.path(), 1, 0);
+  ExampleStorage reopened(file.path(), c4_OpenMode::kReadWrite, 0);
   EXPECT_EQ(reopened.db().strategy()->baseOffset, 1000);
   EXPECT_EQ(DumpStorage(reopened.db()), "v[a:I]=[v:V]{[a:I]{5}}");
   reopened.set(6);
@@ -198,7 +198,7 @@ TEST(SaveWalkTest, DatafileIsAppendedToAFileThatHoldsNone) {
 TEST(SaveWalkTest, SerializingSaveLaysColumnsOutFromTheStart) {
   ScratchFile file;
   ScratchFile stream;
-  ExampleStorage example(file.path(), 1, 5);
+  ExampleStorage example(file.path(), c4_OpenMode::kReadWrite, 5);
   ASSERT_TRUE(example.db().commit());
   example.set(6);
   ASSERT_TRUE(example.db().commit());
@@ -220,7 +220,7 @@ TEST(SaveWalkTest, SerializingSaveLaysColumnsOutFromTheStart) {
 TEST(SaveWalkTest, SerializingSaveLeavesTheStorageAsItWas) {
   ScratchFile file;
   ScratchFile stream;
-  ExampleStorage example(file.path(), 1, 5);
+  ExampleStorage example(file.path(), c4_OpenMode::kReadWrite, 5);
   example.db().getAs("w[x:I,sub[y:I]]").setRowCount(2);
   ASSERT_TRUE(example.db().commit());
   example.set(6);  // the columns no longer lie where a stream puts them
@@ -241,7 +241,7 @@ TEST(SaveWalkTest, SerializingSaveLeavesTheStorageAsItWas) {
 // the root record, and after the first back-pointer of a growing commit.
 TEST(SaveWalkTest, RootRecordIsFencedByFlushes) {
   ScratchFile file;
-  ExampleStorage example(file.path(), 1, 5);
+  ExampleStorage example(file.path(), c4_OpenMode::kReadWrite, 5);
   ASSERT_TRUE(example.db().commit());
   for (int value : {6, 7}) {  // growing, then in place
     example.set(value);
@@ -330,7 +330,7 @@ TEST(SaveWalkLimitTest, CommitAndSaveFailRatherThanWriteWhatCannotLoad) {
     SCOPED_TRACE(c.name);
     ScratchFile file;
     {
-      c4_StorageRoot db(file.path(), 1);
+      c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
       FillSample(db, {3, 0, 0});
       ASSERT_TRUE(db.commit());
       const Bytes before = file.read();
@@ -353,7 +353,7 @@ TEST(SaveWalkLimitTest, CommitAndSaveFailRatherThanWriteWhatCannotLoad) {
       ASSERT_TRUE(copy.loadFrom(saved));
       EXPECT_EQ(c.loadedSize(copy), c.tooBig - 1);
     }
-    c4_StorageRoot reopened(file.path(), 0);
+    c4_StorageRoot reopened(file.path(), c4_OpenMode::kReadOnly);
     EXPECT_EQ(c.loadedSize(reopened), c.tooBig - 1);
   }
 }

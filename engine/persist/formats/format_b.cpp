@@ -357,12 +357,15 @@ void c4_FormatB::insertBatch(int row, const c4_ValueBatch& batch) {
   }
   recalc_ = true;
   memos_.insertRows(row, rows);
+  // With one row per run the rows' bytes lie in the batch as in data.
+  const bool whole = batch.oneRowPerRun();
+  if (whole && total > 0) data_.writeRange(at, batch.allBytes());
   std::vector<c4_InlineOffsets::Run> runs;
   runs.reserve(static_cast<size_t>(batch.runCount()));
   for (int run = 0; run < batch.runCount(); ++run) {
     const c4_ByteBuf value = batch.value(run);
     const int count = batch.count(run);
-    for (int k = 0; k < count && value.size() > 0; ++k) {
+    for (int k = 0; k < count && value.size() > 0 && !whole; ++k) {
       data_.writeRange(at, value);
       at += value.size();
     }
@@ -535,6 +538,10 @@ void c4_FormatB::rebuildSizesAndMemos(c4_FormatWalk& walk) {
   sizes_.selectWidth(0);
   sizes_.setRows(rows_);
   if (empty) return;
+  if (valuesStayInline()) {
+    writeSizes();
+    return;
+  }
   c4_ColumnData* previous = walk.setWalkColumn(&memoList_);
   int lastMemo = -1;
   for (int row = nextValueRow(0, rows_); row < rows_;
@@ -575,6 +582,16 @@ void c4_FormatB::commitMemos(c4_FormatWalk& walk) {
     commitMemo(walk, row, *memos_.find(row), lastMemo);
   }
   walk.setWalkColumn(previous);
+}
+
+// No row has a memo or a pending value, and none is long enough to become
+// a memo: the pass over the rows would change nothing.
+bool c4_FormatB::valuesStayInline() {
+  if (!memos_.empty() || !pending_.empty()) return false;
+  int longest = 0;
+  offsets_.forEachNonEmpty(
+      [&longest](int, int length) { longest = std::max(longest, length); });
+  return !wantsMemo(longest, rows_);
 }
 
 int c4_FormatB::nextValueRow(int row, int end) {

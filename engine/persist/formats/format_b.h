@@ -182,6 +182,7 @@ class c4_FormatB : public c4_FormatHandler {
   // Commit.
   bool rebuildNeeded(const c4_FormatWalk& walk) const;
   void rebuildSizesAndMemos(c4_FormatWalk& walk);
+  bool valuesStayInline();
   void commitMemos(c4_FormatWalk& walk);
   void commitMemo(c4_FormatWalk& walk, int row, c4_ColumnData& memo,
                   int& lastMemo);

@@ -234,7 +234,7 @@ TEST(FormatBTest, FewValuesAmongManyEmptyRowsAreKeptPerValue) {
   };
   ScratchFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     c4_ViewHandle t = db.getAs("t[b:B]");
     t.setRowCount(kRows);
     for (const auto& v : kValues) {
@@ -249,7 +249,7 @@ TEST(FormatBTest, FewValuesAmongManyEmptyRowsAreKeptPerValue) {
     EXPECT_EQ(format.sizesColumn().currentWidth(), 2);
     EXPECT_EQ(format.sizesColumn().columnSize(), kRows / 4);
   }
-  c4_StorageRoot reopened(file.path(), 0);
+  c4_StorageRoot reopened(file.path(), c4_OpenMode::kReadOnly);
   expectValues(reopened.view("t"), "reopened");
   PersistMemoryStream saved;
   ASSERT_TRUE(reopened.saveTo(saved));
@@ -907,7 +907,7 @@ class MemoFile {
   static constexpr int kRows = 24;
 
   MemoFile() {
-    c4_StorageRoot db(file_.path(), 1);
+    c4_StorageRoot db(file_.path(), c4_OpenMode::kReadWrite);
     c4_ViewHandle t = db.getAs("t[id:I,blob:B]");
     t.setRowCount(kRows);
     for (int row = 0; row < kRows; ++row) {
@@ -926,7 +926,7 @@ class MemoFile {
   const c4_BytesProp& blobProp() const { return blob_; }
 
   void expectBlobs(const char* when) const {
-    c4_StorageRoot db(file_.path(), 0);
+    c4_StorageRoot db(file_.path(), c4_OpenMode::kReadOnly);
     const c4_ViewHandle t = db.view("t");
     ASSERT_EQ(t.rowCount(), kRows) << when;
     for (int row = 0; row < kRows; ++row) {
@@ -946,7 +946,7 @@ class MemoFile {
 
 TEST(FormatBLazyMemoTest, ReadOnlyOpenReadsTheMemoListOnFirstUse) {
   MemoFile file;
-  c4_StorageRoot db(file.path(), 0);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadOnly);
   const c4_ViewHandle t = db.view("t");
   ASSERT_EQ(t.rowCount(), MemoFile::kRows);
   EXPECT_EQ(t.cell(5, file.id()).asInt(), 5);
@@ -961,12 +961,12 @@ TEST(FormatBLazyMemoTest, ReadOnlyOpenReadsTheMemoListOnFirstUse) {
 TEST(FormatBLazyMemoTest, CommitsWithoutTouchingTheColumnKeepItsMemos) {
   // Each commit writes other columns into free space; memo columns the
   // free-space map did not know of would be overwritten.
-  for (int mode : {1, 2}) {
+  for (c4_OpenMode mode : {c4_OpenMode::kReadWrite, c4_OpenMode::kExtend}) {
     MemoFile file;
     for (int step = 0; step < 3; ++step) {
       c4_StorageRoot db(file.path(), mode);
       c4_ViewHandle t = db.view("t");
-      if (mode == 1) {
+      if (mode == c4_OpenMode::kReadWrite) {
         EXPECT_TRUE(bytesFormat(t, file.blobProp()).memoListRead());
       }
       for (int row = 0; row < MemoFile::kRows; ++row)
@@ -977,10 +977,11 @@ TEST(FormatBLazyMemoTest, CommitsWithoutTouchingTheColumnKeepItsMemos) {
       value.cell(c4_BytesProp("filler"))
           .setBytes(c4_ByteBuf(filler.data(), int(filler.size())));
       more.append(value);
-      ASSERT_TRUE(db.commit()) << "mode " << mode << ", step " << step;
+      ASSERT_TRUE(db.commit())
+          << "mode " << static_cast<int>(mode) << ", step " << step;
     }
-    file.expectBlobs(mode == 1 ? "mode 1" : "mode 2");
-    c4_StorageRoot db(file.path(), 0);
+    file.expectBlobs(mode == c4_OpenMode::kReadWrite ? "mode 1" : "mode 2");
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadOnly);
     EXPECT_EQ(db.view("t").cell(3, file.id()).asInt(), 2003);
   }
 }
@@ -988,7 +989,7 @@ TEST(FormatBLazyMemoTest, CommitsWithoutTouchingTheColumnKeepItsMemos) {
 TEST(FormatBLazyMemoTest, MemosReadLateSurviveChangesAndRollback) {
   MemoFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     c4_ViewHandle t = db.view("t");
     t.cell(3, file.blobProp()).setBytes(c4_ByteBuf("short", 5));
     t.removeAt(0, 1);

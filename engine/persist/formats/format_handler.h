@@ -2,7 +2,7 @@
 // keep one property's values of a c4_HandlerSeq in datafile columns. It
 // knows the owning table, whose home (the storage) its columns read from.
 //
-// The formats and the type letters they serve (format_factory.h):
+// The formats and the type letters they serve (core/handler_factory.h):
 //   c4_FormatX  I and unknown letters   c4_FormatB  B (and M)
 //   c4_FormatL  L                       c4_FormatS  S
 //   c4_FormatF  F                       c4_FormatV  V

@@ -47,6 +47,16 @@ c4_ByteBuf c4_FormatS::storedForm(const c4_ByteBuf& text) {
   return terminated;
 }
 
+bool c4_FormatS::inStoredForm(const c4_ValueBatch& batch) {
+  for (int run = 0; run < batch.runCount(); ++run) {
+    const c4_ByteBuf value = batch.value(run);
+    if (value.size() == 1 ||
+        (value.size() > 1 && value.data()[value.size() - 1] != 0))
+      return false;
+  }
+  return true;
+}
+
 void c4_FormatS::setItem(int row, const c4_ByteBuf& bytes) {
   c4_FormatB::setItem(row, storedForm(bytes));
 }
@@ -56,6 +66,10 @@ void c4_FormatS::insertValues(int row, const c4_ByteBuf& bytes, int count) {
 }
 
 void c4_FormatS::insertBatch(int row, const c4_ValueBatch& batch) {
+  if (inStoredForm(batch)) {
+    c4_FormatB::insertBatch(row, batch);
+    return;
+  }
   c4_ValueBatch stored;
   for (int run = 0; run < batch.runCount(); ++run)
     stored.add(storedForm(batch.value(run)), batch.count(run));

@@ -26,6 +26,9 @@ class c4_FormatS : public c4_FormatB {
 
  private:
   static c4_ByteBuf storedForm(const c4_ByteBuf& text);
+  // Every value of the batch is already in stored form: empty, or ending
+  // in a NUL after at least one character.
+  static bool inStoredForm(const c4_ValueBatch& batch);
 
   c4_ByteBuf terminated_[2];
   int nextTerminated_ = 0;

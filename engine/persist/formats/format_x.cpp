@@ -71,6 +71,13 @@ void c4_FormatX::insertBatch(int row, const c4_ValueBatch& batch) {
     column_.selectWidth(0);
   }
   if (!column_.insertItems(row, c4_ByteBuf(), batch.rowCount())) return;
+  const c4_ByteBuf all = batch.allBytes();
+  if (batch.oneRowPerRun() &&
+      all.size() == int64_t{batch.rowCount()} * column_.itemBytes()) {
+    // A bulk load: every value in full, back to back.
+    column_.setItems(row, all.data(), batch.rowCount());
+    return;
+  }
   for (int run = 0; run < batch.runCount(); ++run) {
     const c4_ByteBuf value = batch.value(run);
     const int count = batch.count(run);

@@ -36,7 +36,7 @@ class c4_FormatX : public c4_FormatHandler {
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
   // Opens all the batch's rows as zeros in one step, then stores the
-  // values that are not zero.
+  // values that are not zero (all at once when each run is one row).
   void insertBatch(int row, const c4_ValueBatch& batch) override;
   void removeValues(int row, int count) override;
   // Consecutive rows of one value are one run (a column of width 0 holds

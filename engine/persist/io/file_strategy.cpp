@@ -45,7 +45,8 @@ c4_FileStrategy::c4_FileStrategy(FILE* file)
       map_(nullptr),
       mapBytes_(0),
       knownSize_(-1),
-      settledSize_(-1) {
+      settledSize_(-1),
+      writeEnd_(-1) {
   c4_FileStrategy::resetFileMapping();
   settle();
 }
@@ -55,6 +56,7 @@ c4_FileStrategy::~c4_FileStrategy() { closeOwned(); }
 bool c4_FileStrategy::isValid() const { return file_ != nullptr; }
 
 int c4_FileStrategy::dataRead(int pos, void* buf, int len) {
+  writeEnd_ = -1;
   if (len < 0 || !seekTo(pos)) return -1;
   return int(std::fread(buf, 1, size_t(len), file_));
 }
@@ -66,7 +68,7 @@ void c4_FileStrategy::dataWrite(int pos, const void* buf, int len) {
     return;
   }
   errno = 0;
-  if (len < 0 || !seekTo(pos)) {
+  if (len < 0 || !seekToWrite(pos)) {
     if (failure == 0) failure = -1;
     return;
   }
@@ -74,10 +76,12 @@ void c4_FileStrategy::dataWrite(int pos, const void* buf, int len) {
     writeFailed(errno);
     return;
   }
+  writeEnd_ = int64_t(baseOffset) + pos + len;
   noteWritten(pos, len);
 }
 
 void c4_FileStrategy::dataCommit(int limit) {
+  writeEnd_ = -1;
   if (file_ == nullptr) return;
   errno = 0;
   if (std::fflush(file_) != 0) {
@@ -109,6 +113,7 @@ void c4_FileStrategy::resetFileMapping() {
 
 int c4_FileStrategy::fileSize() {
   knownSize_ = -1;
+  writeEnd_ = -1;
   if (file_ == nullptr) return -1;
   errno = 0;
   // Seeking flushes buffered writes: a failure may be theirs.
@@ -131,15 +136,15 @@ int c4_FileStrategy::knownFileSize() {
 
 int c4_FileStrategy::strategyFlag() { return 0; }
 
-bool c4_FileStrategy::dataOpen(const char* path, int mode) {
+bool c4_FileStrategy::dataOpen(const char* path, c4_OpenMode mode) {
   closeOwned();
-  FILE* opened = openFile(path, mode > 0 ? "r+b" : "rb");
+  FILE* opened = openFile(path, c4_IsWritable(mode) ? "r+b" : "rb");
   if (opened != nullptr) {
     adopt(opened);
     resetFileMapping();
     return true;
   }
-  if (mode > 0) {
+  if (c4_IsWritable(mode)) {
     opened = openFile(path, "w+b");
     if (opened != nullptr) adopt(opened);
   }
@@ -158,9 +163,17 @@ void c4_FileStrategy::closeOwned() {
 
 void c4_FileStrategy::adopt(FILE* opened) {
   markCloseOnExec(opened);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kWriteBuffer);
+  std::setvbuf(opened, buffer_.get(), _IOFBF, kWriteBuffer);
+  writeEnd_ = -1;
   file_ = opened;
   owned_ = opened;
   settle();
+}
+
+bool c4_FileStrategy::seekToWrite(int pos) {
+  if (writeEnd_ >= 0 && int64_t(baseOffset) + pos == writeEnd_) return true;
+  return seekTo(pos);
 }
 
 bool c4_FileStrategy::seekTo(int pos) {
@@ -177,6 +190,7 @@ void c4_FileStrategy::settle() {
 }
 
 void c4_FileStrategy::writeFailed(int code) {
+  writeEnd_ = -1;
   failure = code != 0 ? code : -1;
   knownSize_ = -1;
   if (file_ == nullptr) return;

@@ -2,12 +2,15 @@
 // shared memory mapping of the whole file when one can be made.
 //
 // All transfers seek to baseOffset + pos and use fread/fwrite; the mapping
-// is never written through. The mapping covers the whole file (so that a
-// datafile attached to another file is mapped together with its host); it
-// is made when a file is opened or supplied, and renewed by resetFileMapping
-// and by every dataCommit with a positive limit, so that it covers the file
-// as it has grown. Before the mapping is renewed, whoever holds addresses
-// into it must drop them.
+// is never written through. A write that starts where the previous one
+// ended skips the seek, so that a commit's column after column is one
+// stream of writes, gathered in a buffer of kWriteBuffer bytes (files this
+// strategy opens) instead of one system call or more per 4 KiB piece. The
+// mapping covers the whole file (so that a datafile attached to another file is
+// mapped together with its host); it is made when a file is opened or supplied,
+// and renewed by resetFileMapping and by every dataCommit with a positive
+// limit, so that it covers the file as it has grown. Before the mapping is
+// renewed, whoever holds addresses into it must drop them.
 //
 // The strategy remembers the file's size from its last query and keeps it
 // up to date with its own writes (knownFileSize), so that checks made for
@@ -30,11 +33,15 @@
 #define DORVANE_PERSIST_IO_FILE_STRATEGY_H_
 
 #include <cstdio>
+#include <memory>
 
 #include "core/strategy.h"
+#include "persist/open_mode.h"
 
 class c4_FileStrategy : public c4_Strategy {
  public:
+  static constexpr int kWriteBuffer = 1 << 16;
+
   // Wraps an already open file, or none; the file stays the caller's.
   explicit c4_FileStrategy(FILE* file = nullptr);
   ~c4_FileStrategy() override;
@@ -58,11 +65,12 @@ class c4_FileStrategy : public c4_Strategy {
   int knownFileSize() override;
   int strategyFlag() override;
 
-  // Opens path for reading and writing when mode > 0, else read-only. When
-  // that fails and mode > 0, creates an empty file instead and returns
-  // false (isValid tells whether a file is open); a missing file in mode 0
+  // Opens path for reading and writing when the mode writes, else
+  // read-only. When that fails in a writing mode, creates an empty file
+  // instead and returns false (isValid tells whether a file is open); a
+  // missing file opened read-only
   // leaves the strategy invalid. True when an existing file was opened.
-  virtual bool dataOpen(const char* path, int mode);
+  virtual bool dataOpen(const char* path, c4_OpenMode mode);
 
   // The file all transfers use, or null.
   FILE* file() const { return file_; }
@@ -81,6 +89,8 @@ class c4_FileStrategy : public c4_Strategy {
   // Moves the file position to the base-relative pos; a failed seek (which
   // may have failed to flush buffered writes) counts as a failed write.
   bool seekTo(int pos);
+  // As seekTo, skipped when the last write ended at pos.
+  bool seekToWrite(int pos);
   // Records the file's error in `failure` (never 0).
   void recordFileError();
   // The file holds nothing of an unfinished commit: remember its size.
@@ -98,6 +108,12 @@ class c4_FileStrategy : public c4_Strategy {
   int knownSize_;
   // The file's size when it was opened or last flushed successfully, or -1.
   int settledSize_;
+  // Where the last write left the file position (absolute), or -1 once
+  // anything else may have moved it.
+  int64_t writeEnd_;
+  // The stdio buffer of the owned file (kWriteBuffer bytes), allocated on
+  // first open; it outlives every file it serves.
+  std::unique_ptr<char[]> buffer_;
 };
 
 #endif  // DORVANE_PERSIST_IO_FILE_STRATEGY_H_

@@ -36,7 +36,7 @@ TEST(FileStrategyTest, MissingFileReadOnlyLeavesTheStrategyInvalid) {
   ScratchFile scratch;
   scratch.remove();
   c4_FileStrategy s;
-  EXPECT_FALSE(s.dataOpen(scratch.path(), 0));
+  EXPECT_FALSE(s.dataOpen(scratch.path(), c4_OpenMode::kReadOnly));
   EXPECT_FALSE(s.isValid());
   EXPECT_EQ(s.fileSize(), -1);
   uint8_t buf[8];
@@ -48,7 +48,7 @@ TEST(FileStrategyTest, MissingFileWritableIsCreatedEmpty) {
   ScratchFile scratch;
   scratch.remove();
   c4_FileStrategy s;
-  EXPECT_FALSE(s.dataOpen(scratch.path(), 1));
+  EXPECT_FALSE(s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
   EXPECT_TRUE(s.isValid());
   EXPECT_EQ(s.fileSize(), 0);
   EXPECT_FALSE(s.isMapped());
@@ -57,20 +57,21 @@ TEST(FileStrategyTest, MissingFileWritableIsCreatedEmpty) {
 
 TEST(FileStrategyTest, DirectoryIsNotOpened) {
   const char* dir = "/tmp";
-  for (int mode : {0, 1}) {
+  for (c4_OpenMode mode : {c4_OpenMode::kReadOnly, c4_OpenMode::kReadWrite}) {
     c4_FileStrategy s;
     EXPECT_FALSE(s.dataOpen(dir, mode));
-    EXPECT_FALSE(s.isValid()) << mode;
+    EXPECT_FALSE(s.isValid()) << static_cast<int>(mode);
   }
 }
 
 TEST(FileStrategyTest, OpenedDescriptorsAreCloseOnExec) {
   ScratchFile scratch;
-  for (int mode : {0, 1}) {
+  for (c4_OpenMode mode : {c4_OpenMode::kReadOnly, c4_OpenMode::kReadWrite}) {
     c4_FileStrategy s;
     EXPECT_TRUE(s.dataOpen(scratch.path(), mode));
     ASSERT_NE(s.file(), nullptr);
-    EXPECT_TRUE(fcntl(fileno(s.file()), F_GETFD) & FD_CLOEXEC) << mode;
+    EXPECT_TRUE(fcntl(fileno(s.file()), F_GETFD) & FD_CLOEXEC)
+        << static_cast<int>(mode);
   }
 }
 
@@ -78,7 +79,7 @@ TEST(FileStrategyTest, ExistingFileIsMappedWhole) {
   ScratchFile scratch;
   scratch.write(DatafileImage::example45());
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 0));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadOnly));
   EXPECT_EQ(s.strategyFlag(), 0);
   EXPECT_EQ(s.fileSize(), 45);
   ASSERT_TRUE(s.isMapped());
@@ -91,7 +92,7 @@ TEST(FileStrategyTest, ReadsAreShortAtTheEndAndFailBeforeTheStart) {
   ScratchFile scratch;
   scratch.write(DatafileImage::example45());
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 0));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadOnly));
   uint8_t buf[16];
   EXPECT_EQ(s.dataRead(40, buf, 16), 5);
   EXPECT_EQ(s.dataRead(45, buf, 16), 0);
@@ -105,7 +106,7 @@ TEST(FileStrategyTest, WritesToAReadOnlyFileRecordAFailure) {
   ScratchFile scratch;
   scratch.write(DatafileImage::example45());
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 0));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadOnly));
   s.dataWrite(0, "x", 1);
   s.dataCommit(0);
   EXPECT_NE(s.failure, 0);
@@ -117,7 +118,7 @@ TEST(FileStrategyTest, LocatesADatafileAppendedToAHostAndMapsItInPlace) {
   const Bytes host(5000, 0x90);
   scratch.write(Concat(host, DatafileImage::example45()));
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 0));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadOnly));
   EXPECT_EQ(c4_EndScan::locate(s, s.fileSize()), 5045);
   EXPECT_EQ(s.baseOffset, 5000);
   EXPECT_EQ(s.rootPos, 18);
@@ -136,7 +137,7 @@ TEST(FileStrategyTest, CommitWithALimitRemapsTheGrownFile) {
   ScratchFile scratch;
   scratch.write(DatafileImage::example45());
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 1));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
   const Bytes tail = {1, 2, 3, 4, 5, 6, 7, 8};
   s.dataWrite(100, tail.data(), 8);  // leaves a gap of zeros
   s.dataCommit(0);                   // flushed, but not remapped
@@ -157,13 +158,39 @@ TEST(FileStrategyTest, MappingFollowsTheBaseAfterRemapping) {
   ScratchFile scratch;
   scratch.write(Concat(Bytes(100, 0x41), DatafileImage::example45()));
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 1));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
   ASSERT_EQ(c4_EndScan::locate(s, s.fileSize()), 145);
   s.dataWrite(45, "abcdefgh", 8);
   s.dataCommit(53);
   EXPECT_EQ(s.dataSize, 53);
   EXPECT_EQ(mapped(s, 45, 8), Bytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
   EXPECT_EQ(mapped(s, 0, 2), Bytes({'J', 'L'}));
+}
+
+// Writes that continue where the last one ended are buffered without a
+// seek; every other position, and a read or size query in between, must
+// still land where asked.
+TEST(FileStrategyTest, WritesLandWhereAskedInAnyOrder) {
+  ScratchFile scratch;
+  c4_FileStrategy s;
+  s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite);
+  ASSERT_TRUE(s.isValid());
+  s.dataWrite(0, "abcd", 4);
+  s.dataWrite(4, "efgh", 4);  // continues
+  s.dataWrite(2, "XY", 2);    // goes back
+  s.dataWrite(4, "Z", 1);     // continues
+  s.dataWrite(5, "F", 1);     // continues
+  char buf[2];
+  ASSERT_EQ(s.dataRead(0, buf, 2), 2);  // leaves the position elsewhere
+  EXPECT_EQ(std::string(buf, 2), "ab");
+  s.dataWrite(6, "G", 1);  // where the last write ended, after a read
+  EXPECT_EQ(s.fileSize(), 8);
+  s.dataWrite(7, "H", 1);  // where the last write ended, after a size query
+  s.dataWrite(8, "ij", 2);
+  s.dataCommit(0);
+  EXPECT_EQ(s.failure, 0);
+  const std::vector<uint8_t> bytes = scratch.read();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abXYZFGHij");
 }
 
 TEST(FileStrategyTest, SuppliedFileStaysOpenAfterTheStrategy) {
@@ -187,8 +214,8 @@ TEST(FileStrategyTest, ReopeningReplacesTheOwnedFile) {
   first.write(DatafileImage::example45());
   second.write(Bytes(10, 0x55));
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(first.path(), 0));
-  ASSERT_TRUE(s.dataOpen(second.path(), 0));
+  ASSERT_TRUE(s.dataOpen(first.path(), c4_OpenMode::kReadOnly));
+  ASSERT_TRUE(s.dataOpen(second.path(), c4_OpenMode::kReadOnly));
   EXPECT_EQ(s.fileSize(), 10);
   EXPECT_EQ(mapped(s, 0, 10), Bytes(10, 0x55));
 }
@@ -208,7 +235,7 @@ TEST(FileStrategyTest, KnownSizeFollowsOwnWritesWithoutAskingTheFile) {
   ScratchFile scratch;
   scratch.write(Concat(Bytes(100, 0x41), DatafileImage::example45()));
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 1));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
   EXPECT_EQ(s.knownFileSize(), 145);
   appendBehind(scratch, 5);  // the known size is not asked again...
   EXPECT_EQ(s.knownFileSize(), 145);
@@ -228,7 +255,8 @@ TEST(FileStrategyTest, KnownSizeIsForgottenAfterAFailure) {
   ScratchFile scratch;
   scratch.write(DatafileImage::example45());
   c4_FileStrategy s;
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 0));  // read-only: writes fail
+  ASSERT_TRUE(s.dataOpen(scratch.path(),
+                         c4_OpenMode::kReadOnly));  // read-only: writes fail
   EXPECT_EQ(s.knownFileSize(), 45);
   appendBehind(scratch, 3);
   s.dataWrite(45, "abc", 3);
@@ -245,7 +273,7 @@ TEST(FileStrategyTest, FailedWriteCutsOffWhatItAppended) {
   scratch.write(DatafileImage::example45());
   for (bool partial : {false, true}) {
     FailingStrategy s;
-    ASSERT_TRUE(s.dataOpen(scratch.path(), 1));
+    ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
     s.dataWrite(45, "12345678", 8);
     s.dataCommit(0);  // settled at 53
     s.arm({FailingStrategy::kWrite, 2, false, partial});
@@ -267,7 +295,7 @@ TEST(FileStrategyTest, FailedFlushDropsTheBufferedBytes) {
   scratch.write(DatafileImage::example45());
   {
     FailingStrategy s;
-    ASSERT_TRUE(s.dataOpen(scratch.path(), 1));
+    ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
     s.arm({FailingStrategy::kFlush, 1, false, false});
     s.dataWrite(45, "abcdefgh", 8);
     s.dataCommit(0);
@@ -281,10 +309,10 @@ TEST(FileStrategyTest, ClosedStrategyKnowsNoSize) {
   EXPECT_EQ(s.knownFileSize(), -1);
   ScratchFile scratch;
   scratch.write(Bytes(7, 1));
-  ASSERT_TRUE(s.dataOpen(scratch.path(), 0));
+  ASSERT_TRUE(s.dataOpen(scratch.path(), c4_OpenMode::kReadOnly));
   EXPECT_EQ(s.knownFileSize(), 7);
   scratch.remove();
-  EXPECT_FALSE(s.dataOpen(scratch.path(), 0));
+  EXPECT_FALSE(s.dataOpen(scratch.path(), c4_OpenMode::kReadOnly));
   EXPECT_EQ(s.knownFileSize(), -1);
 }
 
@@ -300,7 +328,7 @@ TEST(FileStrategyTest, SyncWithoutAFileSucceeds) {
 int sizeQueriesToLoad(int views, bool mapped) {
   ScratchFile scratch;
   {
-    c4_StorageRoot db(scratch.path(), 1);
+    c4_StorageRoot db(scratch.path(), c4_OpenMode::kReadWrite);
     const c4_IntProp a("a");
     const c4_StringProp b("b");
     for (int v = 0; v < views; ++v) {
@@ -313,8 +341,8 @@ int sizeQueriesToLoad(int views, bool mapped) {
     EXPECT_TRUE(db.commit());
   }
   FailingStrategy* s = new FailingStrategy(mapped);
-  s->dataOpen(scratch.path(), 1);
-  c4_StorageRoot db(s, true, 1);
+  s->dataOpen(scratch.path(), c4_OpenMode::kReadWrite);
+  c4_StorageRoot db(s, true, c4_OpenMode::kReadWrite);
   EXPECT_EQ(db.view(("v" + std::to_string(views - 1)).c_str()).rowCount(), 2);
   return s->calls(FailingStrategy::kSize);
 }

@@ -20,7 +20,7 @@ namespace {
 TEST(SyncDatafileTest, FlushedBytesReachTheFile) {
   ScratchFile scratch;
   c4_FileStrategy strategy;
-  ASSERT_TRUE(strategy.dataOpen(scratch.path(), 1));
+  ASSERT_TRUE(strategy.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
   const uint8_t bytes[3] = {1, 2, 3};
   strategy.dataWrite(0, bytes, 3);
   c4_SyncDatafile(strategy);
@@ -47,7 +47,7 @@ TEST(SyncDatafileTest, FailuresOfTheFlushOrTheSyncAreRecorded) {
   for (FailingStrategy::Op op :
        {FailingStrategy::kFlush, FailingStrategy::kSync}) {
     FailingStrategy strategy;
-    ASSERT_TRUE(strategy.dataOpen(scratch.path(), 1));
+    ASSERT_TRUE(strategy.dataOpen(scratch.path(), c4_OpenMode::kReadWrite));
     strategy.arm({op, 1, false, false});
     c4_SyncDatafile(strategy);
     EXPECT_NE(strategy.failure, 0) << FailingStrategy::opName(op);
