@@ -291,9 +291,11 @@ TEST_F(IoFailureLoadTest, FailuresWhileLoadingNeverLoseTheDatafile) {
               EXPECT_GT(s.strategy->lostReads, 0) << found;
             }
             // A commit after such a load loses nothing of the datafile:
-            // with reads lost it writes nothing.
+            // with reads lost it writes nothing. (A load that got past
+            // the failure, the end scan searching on, has it all and may
+            // write it again.)
             s.db->commit();
-            EXPECT_EQ(file_.read(), bytes_);
+            if (found != full_) EXPECT_EQ(file_.read(), bytes_);
             EXPECT_EQ(DumpFile(file_.path()), full_);
             file_.write(bytes_);
           }

@@ -29,7 +29,8 @@ c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy, int mode)
       mode_(mode == 1 || mode == 2 ? mode : 0),
       ownsStrategy_(ownsStrategy),
       autoCommit_(false),
-      loadFailed_(false) {
+      loadFailed_(false),
+      damaged_(false) {
   if (mode == 1) spaceMap_ = std::make_unique<c4_SpaceMap>();
 }
 
@@ -71,7 +72,13 @@ bool c4_Persist::locateRoot() {
     loadFailed_ = true;
     return false;
   }
-  const int end = c4_EndScan::locate(*strategy_, size);
+  damaged_ = false;
+  int end = c4_EndScan::locate(*strategy_, size);
+  if (end < 0) end = c4_EndScan::locateAtStart(*strategy_, size, &damaged_);
+  if (damaged_) {
+    dataEnd_ = 0;  // commits are refused
+    return false;
+  }
   if (end < 0) {
     // No datafile: a new one will be appended to what the file holds.
     strategy_->setBase(size);
@@ -176,7 +183,7 @@ bool c4_Persist::rollback(bool) {
   strategy_->failure = 0;
   newRoot();
   loadRoot();
-  return strategy_->failure == 0 && !loadFailed_;
+  return strategy_->failure == 0 && !loadFailed_ && !damaged_;
 }
 
 bool c4_Persist::autoCommit(bool flag) {
@@ -201,7 +208,9 @@ bool c4_Persist::spaceIsSound() const {
 
 bool c4_Persist::Commit(bool) {
   strategy_->failure = 0;
-  if (!strategy_->isValid() || mode_ == 0 || loadFailed_) return false;
+  if (!strategy_->isValid() || mode_ == 0 || loadFailed_ || damaged_) {
+    return false;
+  }
   if (mode_ == 1) root_->detachFromStorage(false);
   c4_SaveWalk walk(*strategy_, false, mode_, spaceMap_.get());
   walk.commitWalk(*root_, this, structureBytes_);
@@ -217,14 +226,22 @@ void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,
 
 // The generation on disk is the old one, or the new one when its root
 // record got written before the failure: the end is what a reader finds
-// now, when that lies between the old end and the file's end.
-void c4_Persist::commitFailed(std::unique_ptr<c4_SpaceMap> map) {
+// now, when that lies between the old end and the file's end. While the
+// old generation is the one found, what the commit appended to the file
+// belongs to nothing and is cut off again (a growing commit that failed
+// for want of space would otherwise keep the space it took).
+void c4_Persist::commitFailed(std::unique_ptr<c4_SpaceMap> map,
+                              int32_t fileEnd) {
   if (map) spaceMap_ = std::move(map);
   DORVANE_ASSERT(spaceIsSound());
   const int failure = strategy_->failure;
   const int size = strategy_->fileSize();
   const int end = c4_EndScan::locate(*strategy_, -1);
   const int64_t found = int64_t(end) - strategy_->baseOffset;
+  const bool previous = end >= 0 ? found == dataEnd_ : dataEnd_ == 0;
   if (end >= 0 && found >= dataEnd_ && end <= size) dataEnd_ = int32_t(found);
+  if (previous && size >= 0) {
+    strategy_->dataShorten(int(strategy_->baseOffset + int64_t(fileEnd)));
+  }
   strategy_->failure = failure != 0 ? failure : -1;
 }

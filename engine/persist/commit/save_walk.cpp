@@ -4,6 +4,7 @@
 #include "persist/commit/save_walk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -12,9 +13,9 @@
 #include "core/column_runs.h"
 #include "core/handler.h"
 #include "core/handler_seq.h"
+#include "core/strategy.h"
 #include "core/varint.h"
 #include "persist/commit/space_map.h"
-#include "core/strategy.h"
 #include "persist/io/sync_datafile.h"
 #include "persist/persist.h"
 #include "persist/records/end_record.h"
@@ -199,7 +200,9 @@ void c4_SaveWalk::commitWalk(c4_HandlerSeq& root, c4_Persist* persist,
     // The map allocated from protects the bytes of both generations.
     std::unique_ptr<c4_SpaceMap> kept;
     if (fresh_) kept = std::move(current_);
-    if (persist != nullptr) persist->commitFailed(std::move(kept));
+    if (persist != nullptr) {
+      persist->commitFailed(std::move(kept), layout.fileEnd);
+    }
   }
 }
 
@@ -213,6 +216,11 @@ bool c4_SaveWalk::measure(c4_Persist* persist, Layout& layout) {
   const int64_t fileEnd = int64_t(size) - strategy_.baseOffset;
   if (fileEnd < 0) {
     fail();  // the file no longer reaches the datafile's header
+    return false;
+  }
+  if (persist != nullptr && persist->dataEnd() > fileEnd) {
+    // Another program cut the file short: the datafile is not all there.
+    strategy_.failure = EIO;
     return false;
   }
   int64_t limit = fileEnd;
