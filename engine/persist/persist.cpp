@@ -4,6 +4,7 @@
 #include "persist/persist.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -211,10 +212,21 @@ bool c4_Persist::Commit(bool) {
   if (!strategy_->isValid() || mode_ == 0 || loadFailed_ || damaged_) {
     return false;
   }
+  if (fileShortened()) {
+    strategy_->failure = EIO;
+    return false;
+  }
   if (mode_ == 1) root_->detachFromStorage(false);
   c4_SaveWalk walk(*strategy_, false, mode_, spaceMap_.get());
   walk.commitWalk(*root_, this, structureBytes_);
   return strategy_->failure == 0;
+}
+
+// Measuring the file also makes the strategy stop mapping what it lost
+// (file_strategy.h), before the commit reads any column.
+bool c4_Persist::fileShortened() {
+  const int size = strategy_->fileSize();
+  return size >= 0 && int64_t(size) - strategy_->baseOffset < dataEnd_;
 }
 
 void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,

@@ -135,6 +135,8 @@ class c4_Persist : public c4_FormatHome {
   bool loadCurrent();
   bool loadLegacy();
   bool readStructure(int32_t position, int32_t length);
+  // Another program cut the file below the datafile's end.
+  bool fileShortened();
   // Keeps every byte of a datafile that could not be read.
   void keepDatafile();
   // The free-space map, if any, keeps its invariants (checked after every

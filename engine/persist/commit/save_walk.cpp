@@ -4,7 +4,6 @@
 #include "persist/commit/save_walk.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -216,11 +215,6 @@ bool c4_SaveWalk::measure(c4_Persist* persist, Layout& layout) {
   const int64_t fileEnd = int64_t(size) - strategy_.baseOffset;
   if (fileEnd < 0) {
     fail();  // the file no longer reaches the datafile's header
-    return false;
-  }
-  if (persist != nullptr && persist->dataEnd() > fileEnd) {
-    // Another program cut the file short: the datafile is not all there.
-    strategy_.failure = EIO;
     return false;
   }
   int64_t limit = fileEnd;
