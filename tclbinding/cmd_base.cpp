@@ -23,6 +23,14 @@ int DvCmdBase::fail(const char* message, int code) {
   return error_;
 }
 
+int DvCmdBase::failSystem(const char* message, int systemError) {
+  if (error_ == TCL_OK && systemError != 0) {
+    Tcl_SetErrno(systemError);
+    Tcl_PosixError(interp_);
+  }
+  return fail(message);
+}
+
 int DvCmdBase::getInt(Tcl_Obj* obj) {
   int value = 0;
   if (error_ == TCL_OK) error_ = Tcl_GetIntFromObj(interp_, obj, &value);

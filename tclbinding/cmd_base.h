@@ -57,6 +57,10 @@ class DvCmdBase {
   // Records an error unless one is recorded: the message (if given)
   // becomes the interpreter result. Returns the recorded code.
   int fail(const char* message = nullptr, int code = TCL_ERROR);
+  // As fail; when systemError (an errno value) is not 0, errorCode also
+  // says it as Tcl's own file commands do: POSIX ENOSPC {no space left on
+  // device}.
+  int failSystem(const char* message, int systemError);
   int error() const { return error_; }
   void setError(int code) { error_ = code; }
 

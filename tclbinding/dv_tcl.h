@@ -62,6 +62,8 @@ class DvTcl : public DvCmdBase {
   int fileListing();
   int fileEnd();
   int fileOpen(DvWorkspace::Item* item);
+  // Fails with the message that says why a file did not open.
+  int openRefused(const DvWorkspace::OpenRefusal& refusal);
   int fileSpace(DvWorkspace::Item* item);
   int viewLayout(DvWorkspace::Item* item, const c4_Str& name);
   int viewDefine(DvWorkspace::Item* item, bool drop);

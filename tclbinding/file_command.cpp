@@ -9,8 +9,22 @@
 //
 // Every option but open and end finds its storage by the first path word
 // of the third word, so "dv::file close db.people" closes db. Options that
-// change a storage return the third word itself. The options load, save
-// and aside hold their places in the option table but are not available.
+// change a storage return the third word itself.
+//
+// A storage on a file is locked while open: one that can commit
+// exclusively, a read-only one shared. An open that conflicts fails at
+// once with "file locked by another process", or "file already open under
+// another tag" when the conflict is within this process. A file that
+// begins with a datafile header but holds no complete commit fails with
+// "damaged datafile: no complete commit found", in every mode.
+//
+// Closing a storage with automatic commit on commits first; when that
+// fails, close fails as commit does and the storage stays open, so that
+// the script can commit again or roll back. Where the system gave a reason
+// ("file open failed", "I/O error during commit"), errorCode holds it as
+// for Tcl's own file commands: POSIX ENOSPC {no space left on device}. The
+// options load, save and aside hold their places in the option table but are
+// not available.
 
 #include <cstdint>
 #include <cstring>
@@ -88,12 +102,14 @@ int DvTcl::FileCmd() {
     case kClose:
       // The workspace's own storage holds the temporary rows.
       if (item->slot() == 0) return fail("cannot close temporary dataset");
-      workspace()->closeItem(item);
+      if (!workspace()->closeItem(item))
+        return failSystem("I/O error during commit", storage.systemError());
       break;
     case kCommit:
       if (!storage.hasFile()) return fail("cannot commit temporary dataset");
       item->refreshPaths();
-      if (!storage.commit(full)) return fail("I/O error during commit");
+      if (!storage.commit(full))
+        return failSystem("I/O error during commit", storage.systemError());
       break;
     case kRollback:
       if (!storage.hasFile()) return fail("cannot rollback temporary dataset");
@@ -181,13 +197,27 @@ int DvTcl::fileOpen(DvWorkspace::Item* item) {
   int tagLength = 0;
   const char* tag = Tcl_GetStringFromObj(objv_[2], &tagLength);
   c4_Str fileName = words >= 4 ? ToSystem(objv_[3]) : c4_Str();
-  DvWorkspace::Item* opened =
-      workspace()->addItem(c4_Str(tag, tagLength), fileName, mode, shared);
-  if (opened == nullptr) return fail("file open failed");
+  DvWorkspace::OpenRefusal refusal;
+  DvWorkspace::Item* opened = workspace()->addItem(
+      c4_Str(tag, tagLength), fileName, mode, shared, &refusal);
+  if (opened == nullptr) return openRefused(refusal);
   if (!fileName.isEmpty() && mode != c4_OpenMode::kReadOnly && autoCommit)
     opened->storage().autoCommit(true);
   Tcl_SetObjResult(interp(), objv_[2]);
   return TCL_OK;
+}
+
+int DvTcl::openRefused(const DvWorkspace::OpenRefusal& refusal) {
+  switch (refusal.problem) {
+    case c4_StorageRoot::kLockedElsewhere:
+      return failSystem("file locked by another process", refusal.systemError);
+    case c4_StorageRoot::kLockedHere:
+      return fail("file already open under another tag");
+    case c4_StorageRoot::kDamaged:
+      return fail("damaged datafile: no complete commit found");
+    default:
+      return failSystem("file open failed", refusal.systemError);
+  }
 }
 
 // The free space inside the datafile: 0, the start and end of each free

@@ -10,6 +10,7 @@
 #include "tclbinding/cursor_type.h"
 #include "tclbinding/dv_path.h"
 #include "tclbinding/dv_tcl.h"
+#include "tclbinding/exit_status.h"
 #include "tclbinding/path_words.h"
 #include "tclbinding/shared_state.h"
 
@@ -36,8 +37,17 @@ DvWorkspace::~DvWorkspace() {
   deleteCommands();
   for (int slot = itemCount() - 1; slot >= 0; --slot) {
     if (items_[static_cast<size_t>(slot)] != nullptr)
-      closeItem(items_[static_cast<size_t>(slot)]);
+      closeAtEnd(items_[static_cast<size_t>(slot)]);
   }
+}
+
+void DvWorkspace::closeAtEnd(Item* item) {
+  if (!item->storage().commitBeforeClose()) {
+    DvExitStatus::commitLost(item->tag(), item->fileName(),
+                             item->storage().systemError());
+    item->storage().autoCommit(false);
+  }
+  closeItem(item);
 }
 
 DvWorkspace* DvWorkspace::of(Tcl_Interp* interp) {
@@ -79,7 +89,8 @@ DvWorkspace::Item* DvWorkspace::nthItem(int slot) const {
 
 DvWorkspace::Item* DvWorkspace::addItem(const c4_Str& tag,
                                         const c4_Str& fileName,
-                                        c4_OpenMode mode, bool shared) {
+                                        c4_OpenMode mode, bool shared,
+                                        OpenRefusal* refusal) {
   if (Item* found = findItem(tag)) return found;
   size_t slot = 0;
   while (slot < items_.size() && items_[slot] != nullptr) ++slot;
@@ -89,7 +100,14 @@ DvWorkspace::Item* DvWorkspace::addItem(const c4_Str& tag,
     storage.reset(new c4_StorageRoot());
   } else {
     storage.reset(new c4_StorageRoot(fileName.text(), mode));
-    if (!storage->hasFile()) return nullptr;
+    const c4_StorageRoot::Problem problem = storage->problem();
+    if (!storage->hasFile() || problem != c4_StorageRoot::kNoProblem) {
+      if (refusal != nullptr) {
+        refusal->problem = problem;
+        refusal->systemError = storage->systemError();
+      }
+      return nullptr;
+    }
   }
   Item* item =
       new Item(this, static_cast<int>(slot), tag, fileName, std::move(storage));
@@ -104,7 +122,8 @@ DvWorkspace::Item* DvWorkspace::addItem(const c4_Str& tag,
 
 // The item may belong to another workspace (a shared storage closed from
 // another interpreter); its slot is freed in its owner's array.
-void DvWorkspace::closeItem(Item* item) {
+bool DvWorkspace::closeItem(Item* item) {
+  if (!item->storage().commitBeforeClose()) return false;
   item->detachPaths();
   DvPathGeneration::advance();
   DvWorkspace* owner = item->owner();
@@ -113,6 +132,7 @@ void DvWorkspace::closeItem(Item* item) {
     owner->items_[slot] = nullptr;
   DvShared::remove(item);
   delete item;
+  return true;
 }
 
 // --- Paths ---

@@ -7,7 +7,9 @@
 // so every interpreter finds them by tag. The workspace also owns the
 // command objects of the dv:: commands and is deleted, closing every
 // storage (with automatic commit where it is on), when its interpreter is
-// deleted or the process exits.
+// deleted or the process exits. A commit that fails then has no script to
+// report to: it is reported on standard error and makes the process's
+// exit status non-zero (DvExitStatus).
 //
 // Temporary rows. The in-memory storage holds a view "_" whose row N has a
 // subview property "_"; the temporary row of slot N is row 0 of that
@@ -31,9 +33,7 @@
 
 #include "core/str.h"
 #include "core/view_handle.h"
-#include "persist/open_mode.h"
-
-class c4_StorageRoot;
+#include "persist/storage_root.h"
 class DvPath;
 class DvTcl;
 
@@ -63,15 +63,23 @@ class DvWorkspace {
   Item* findItem(const c4_Str& tag) const {
     return findItem(tag.text(), tag.length());
   }
+  // Why addItem opened nothing: the storage's problem and the error code
+  // behind it (see c4_StorageRoot).
+  struct OpenRefusal {
+    c4_StorageRoot::Problem problem = c4_StorageRoot::kNoProblem;
+    int systemError = 0;
+  };
   // Opens a storage under tag in the lowest free slot: on the file in the
   // given mode, or in memory when
   // fileName is empty. An item with that tag already found is returned
-  // unchanged. Null when the file cannot be opened.
+  // unchanged. Null, with *refusal (when given) filled in, when the file
+  // cannot be opened or locked or is damaged.
   Item* addItem(const c4_Str& tag, const c4_Str& fileName, c4_OpenMode mode,
-                bool shared);
+                bool shared, OpenRefusal* refusal = nullptr);
   // Closes and deletes the item: its paths are detached, its slot freed,
-  // and its storage destroyed (committing first when auto-commit is on).
-  void closeItem(Item* item);
+  // and its storage destroyed. The automatic commit, when on, is made
+  // first: when it fails the item stays open and false is returned.
+  bool closeItem(Item* item);
   // Number of slots, empty ones included.
   int itemCount() const { return static_cast<int>(items_.size()); }
   Item* nthItem(int slot) const;
@@ -115,6 +123,10 @@ class DvWorkspace {
   // Gives the temporary row of slot a fresh, empty subview.
   void resetTempRow(int slot);
   void deleteCommands();
+  // Closes the item at the end of the workspace; a failed automatic
+  // commit is reported on standard error (there is no script to tell)
+  // and the storage closed all the same.
+  void closeAtEnd(Item* item);
 
   Tcl_Interp* interp_;
   std::vector<Item*> items_;  // owned; a null entry is an empty slot

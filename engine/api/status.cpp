@@ -24,6 +24,10 @@ const char* statusCodeName(StatusCode code) {
       return "I/O error";
     case StatusCode::kTooLarge:
       return "too large";
+    case StatusCode::kLocked:
+      return "locked";
+    case StatusCode::kDamaged:
+      return "damaged";
   }
   return "unknown";
 }

@@ -101,6 +101,20 @@ Result<Storage> Storage::open(const std::string& path, OpenMode mode) {
   errno = 0;
   c4_StorageRoot root(path.c_str(), engineMode(mode));
   const int error = errno;
+  switch (root.problem()) {
+    case c4_StorageRoot::kLockedHere:
+      return Status(StatusCode::kLocked,
+                    "'" + path + "' is open in another storage of this process");
+    case c4_StorageRoot::kLockedElsewhere:
+      return Status(StatusCode::kLocked,
+                    "'" + path + "' is open in another process");
+    case c4_StorageRoot::kDamaged:
+      return Status(StatusCode::kDamaged,
+                    "'" + path + "' holds no complete commit");
+    case c4_StorageRoot::kNoProblem:
+    case c4_StorageRoot::kOpenFailed:
+      break;
+  }
   const c4_Strategy* strategy = root.strategy();
   if (strategy != nullptr && strategy->isValid()) return Access::storage(root);
   if (mode == OpenMode::kReadOnly && error == ENOENT)

@@ -130,11 +130,7 @@ TEST(StorageTest, WholeDatafilesMoveThroughFilesAndStreams) {
   Storage db = openOk(file.path(), OpenMode::kReadWrite);
   ASSERT_TRUE(db.loadFrom(copy.path()).ok());
   ASSERT_TRUE(db.commit().ok());
-  EXPECT_EQ(openOk(file.path(), OpenMode::kReadOnly)
-                .view("people")
-                ->row(0)
-                .getInt(kAge),
-            61);
+  EXPECT_EQ(db.view("people")->row(0).getInt(kAge), 61);
 
   std::stringstream stream;
   ASSERT_TRUE(db.saveTo(stream).ok());
@@ -147,6 +143,36 @@ TEST(StorageTest, WholeDatafilesMoveThroughFilesAndStreams) {
   EXPECT_EQ(streamed.view("people")->rowCount(), 1);  // unchanged
   EXPECT_EQ(db.loadFrom("/nonexistent/file").code(), StatusCode::kNotFound);
   EXPECT_EQ(db.saveTo("/nonexistent/dir/file").code(), StatusCode::kIoError);
+}
+
+TEST(StorageTest, AStorageThatCanCommitHasItsFileToItself) {
+  ScratchFile file;
+  Storage writer = openOk(file.path(), OpenMode::kReadWrite);
+  for (OpenMode mode :
+       {OpenMode::kReadOnly, OpenMode::kReadWrite, OpenMode::kExtend}) {
+    EXPECT_EQ(Storage::open(file.path(), mode).status().code(),
+              StatusCode::kLocked);
+  }
+  writer = Storage();  // the last handle closes the file
+  Storage reader = openOk(file.path(), OpenMode::kReadOnly);
+  Storage another = openOk(file.path(), OpenMode::kReadOnly);
+  EXPECT_EQ(Storage::open(file.path(), OpenMode::kReadWrite).status().code(),
+            StatusCode::kLocked);
+}
+
+TEST(StorageTest, ADatafileCutShortIsDamaged) {
+  ScratchFile file;
+  {
+    Storage db = openOk(file.path(), OpenMode::kReadWrite);
+    View people = db.define("people[name:S,age:I]").value();
+    addPerson(people, "frank", 30);
+    ASSERT_TRUE(db.commit().ok());
+  }
+  std::vector<uint8_t> bytes = file.read();
+  bytes.resize(bytes.size() - 3);
+  file.write(bytes);
+  EXPECT_EQ(Storage::open(file.path(), OpenMode::kReadOnly).status().code(),
+            StatusCode::kDamaged);
 }
 
 TEST(StorageTest, OpeningFailuresSayWhy) {

@@ -44,6 +44,10 @@ void c4_Strategy::dataCommit(int) {}
 
 void c4_Strategy::dataSync() {}
 
+void c4_Strategy::dataShorten(int) {}
+
+int c4_Strategy::systemError() const { return 0; }
+
 void c4_Strategy::resetFileMapping() {}
 
 int c4_Strategy::fileSize() { return dataSize; }

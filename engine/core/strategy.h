@@ -59,6 +59,16 @@ class c4_Strategy {
   // them (memory, streams) have nothing to wait for and succeed.
   virtual void dataSync();
 
+  // Cuts what lies beneath back to size bytes (an absolute position) when
+  // it is longer, dropping writes not yet flushed: undoes the growth of a
+  // commit that failed. Strategies that cannot shorten do nothing.
+  virtual void dataShorten(int size);
+
+  // The operating-system error code (an errno value) behind `failure`, or
+  // 0 when it holds none: no failure, an unknown cause, or a count of
+  // failed transfers.
+  virtual int systemError() const;
+
   // Drops the mapping and, where supported, maps the whole file again.
   virtual void resetFileMapping();
 

@@ -2,7 +2,8 @@
 // sync and size query of a commit fails in turn, once or from then on, and
 // writes come up short as on a full disk: the commit reports false (true
 // only when the failure could not matter), the file opens as the old or
-// the new generation and takes the change later, the storage keeps its
+// the new generation (with the old one, no longer than before the commit)
+// and takes the change later, the storage keeps its
 // changes, and after a failure that does not repeat the same session
 // commits them. Reads and size queries while a datafile is opened and
 // loaded fail in turn too: the storage opens empty or with its content,
@@ -143,6 +144,14 @@ class IoFailureCommitTest : public ::testing::TestWithParam<CommitCase> {
       const bool ok = s.db->commit();
       EXPECT_GT(s.strategy->struck(), 0);
       if (!holdsAGeneration(ok)) return;
+      // A commit that failed with the old generation still current gives
+      // back what it appended (it can tell so when the file can still be
+      // read and measured).
+      if (!ok && fault.op != FailingStrategy::kRead &&
+          fault.op != FailingStrategy::kSize &&
+          DumpFile(file_.path()) == old_) {
+        EXPECT_EQ(file_.read().size(), before_.size());
+      }
       if (ok) {
         ++harmless[describe({fault.op, 0, fault.persistent, fault.partial})];
       }
@@ -297,9 +306,13 @@ TEST_F(IoFailureLoadTest, FailuresWhileLoadingNeverLoseTheDatafile) {
               EXPECT_GT(s.strategy->lostReads, 0) << found;
             }
             // A commit after such a load loses nothing of the datafile:
-            // with reads lost it writes nothing.
+            // with reads lost it writes nothing. (A load that got past
+            // the failure, the end scan searching on, has it all and may
+            // write it again.)
             s.db->commit();
-            EXPECT_EQ(file_.read(), bytes_);
+            if (found != full_) {
+              EXPECT_EQ(file_.read(), bytes_);
+            }
             EXPECT_EQ(DumpFile(file_.path()), full_);
             file_.write(bytes_);
           }

@@ -4,6 +4,7 @@
 #include "persist/persist.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -30,7 +31,8 @@ c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy,
       mode_(c4_IsWritable(mode) ? mode : c4_OpenMode::kReadOnly),
       ownsStrategy_(ownsStrategy),
       autoCommit_(false),
-      loadFailed_(false) {
+      loadFailed_(false),
+      damaged_(false) {
   if (mode == c4_OpenMode::kReadWrite)
     spaceMap_ = std::make_unique<c4_SpaceMap>();
 }
@@ -73,7 +75,13 @@ bool c4_Persist::locateRoot() {
     loadFailed_ = true;
     return false;
   }
-  const int end = c4_EndScan::locate(*strategy_, size);
+  damaged_ = false;
+  int end = c4_EndScan::locate(*strategy_, size);
+  if (end < 0) end = c4_EndScan::locateAtStart(*strategy_, size, &damaged_);
+  if (damaged_) {
+    dataEnd_ = 0;  // commits are refused
+    return false;
+  }
   if (end < 0) {
     // No datafile: a new one will be appended to what the file holds.
     strategy_->setBase(size);
@@ -178,7 +186,7 @@ bool c4_Persist::rollback(bool) {
   strategy_->failure = 0;
   newRoot();
   loadRoot();
-  return strategy_->failure == 0 && !loadFailed_;
+  return strategy_->failure == 0 && !loadFailed_ && !damaged_;
 }
 
 bool c4_Persist::autoCommit(bool flag) {
@@ -203,12 +211,25 @@ bool c4_Persist::spaceIsSound() const {
 
 bool c4_Persist::Commit(bool) {
   strategy_->failure = 0;
-  if (!strategy_->isValid() || mode_ == c4_OpenMode::kReadOnly || loadFailed_)
+  if (!strategy_->isValid() || mode_ == c4_OpenMode::kReadOnly || loadFailed_ ||
+      damaged_) {
     return false;
+  }
+  if (fileShortened()) {
+    strategy_->failure = EIO;
+    return false;
+  }
   if (mode_ == c4_OpenMode::kReadWrite) root_->detachFromStorage(false);
   c4_SaveWalk walk(*strategy_, false, mode_, spaceMap_.get());
   walk.commitWalk(*root_, this, structureBytes_);
   return strategy_->failure == 0;
+}
+
+// Measuring the file also makes the strategy stop mapping what it lost
+// (file_strategy.h), before the commit reads any column.
+bool c4_Persist::fileShortened() {
+  const int size = strategy_->fileSize();
+  return size >= 0 && int64_t(size) - strategy_->baseOffset < dataEnd_;
 }
 
 void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,
@@ -220,14 +241,22 @@ void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,
 
 // The generation on disk is the old one, or the new one when its root
 // record got written before the failure: the end is what a reader finds
-// now, when that lies between the old end and the file's end.
-void c4_Persist::commitFailed(std::unique_ptr<c4_SpaceMap> map) {
+// now, when that lies between the old end and the file's end. While the
+// old generation is the one found, what the commit appended to the file
+// belongs to nothing and is cut off again (a growing commit that failed
+// for want of space would otherwise keep the space it took).
+void c4_Persist::commitFailed(std::unique_ptr<c4_SpaceMap> map,
+                              int32_t fileEnd) {
   if (map) spaceMap_ = std::move(map);
   DORVANE_ASSERT(spaceIsSound());
   const int failure = strategy_->failure;
   const int size = strategy_->fileSize();
   const int end = c4_EndScan::locate(*strategy_, -1);
   const int64_t found = int64_t(end) - strategy_->baseOffset;
+  const bool previous = end >= 0 ? found == dataEnd_ : dataEnd_ == 0;
   if (end >= 0 && found >= dataEnd_ && end <= size) dataEnd_ = int32_t(found);
+  if (previous && size >= 0) {
+    strategy_->dataShorten(int(strategy_->baseOffset + int64_t(fileEnd)));
+  }
   strategy_->failure = failure != 0 ? failure : -1;
 }

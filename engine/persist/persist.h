@@ -20,7 +20,14 @@
 // as used, so that commits only append and nothing of it is overwritten.
 // When reading fails with an I/O error, commits are refused until a
 // rollback reads the datafile successfully: committing the empty storage
-// would replace data that exists.
+// would replace data that exists. The same holds for a damaged file: one
+// that begins with a datafile header but in which no generation can be
+// found (cut short, or more bytes appended after it than the end scan
+// searches, c4_EndScan::locateAtStart); a file that does not begin with a
+// header is a host file, to which the first commit appends a datafile.
+//
+// A commit into a file that has become shorter than its datafile (cut by
+// another program) fails with EIO before anything is written.
 //
 // The datafile's format as a whole: persist/FORMAT.md.
 
@@ -91,8 +98,11 @@ class c4_Persist : public c4_FormatHome {
   // --- Commit ---
   // Writes the changes since the last load or commit. True when the
   // strategy reports no failure afterwards; false when read-only, when the
-  // strategy is invalid, and after a load that failed with an I/O error.
+  // strategy is invalid, after a load that failed with an I/O error and
+  // on a damaged file.
   bool Commit(bool full);
+  // The last load found a damaged file (see above).
+  bool damaged() const { return damaged_; }
 
   // A whole datafile image read from the stream, as the root of a storage
   // of its own (read-only, held in memory, owning its copy of the bytes), not
@@ -113,8 +123,10 @@ class c4_Persist : public c4_FormatHome {
   // records the space it uses.
   void commitWritten(std::unique_ptr<c4_SpaceMap> map, int32_t dataEnd);
   // A commit failed after allocating from map (read-write mode), which marks
-  // the space of both generations as used. The datafile's end is read again.
-  void commitFailed(std::unique_ptr<c4_SpaceMap> map);
+  // the space of both generations as used. The datafile's end is read again;
+  // when it is the end before the commit, the file is cut back to
+  // fileEnd, its length (relative to the base) when the commit began.
+  void commitFailed(std::unique_ptr<c4_SpaceMap> map, int32_t fileEnd);
 
  private:
   // Positions the strategy on the datafile; false when there is none (the
@@ -123,6 +135,8 @@ class c4_Persist : public c4_FormatHome {
   bool loadCurrent();
   bool loadLegacy();
   bool readStructure(int32_t position, int32_t length);
+  // Another program cut the file below the datafile's end.
+  bool fileShortened();
   // Keeps every byte of a datafile that could not be read.
   void keepDatafile();
   // The free-space map, if any, keeps its invariants (checked after every
@@ -139,6 +153,7 @@ class c4_Persist : public c4_FormatHome {
   bool ownsStrategy_;
   bool autoCommit_;
   bool loadFailed_;  // the last load met an I/O error
+  bool damaged_;     // the last load found a damaged file
 };
 
 #endif  // DORVANE_PERSIST_PERSIST_H_

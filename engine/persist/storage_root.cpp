@@ -190,8 +190,46 @@ bool c4_StorageRoot::freeSpaceBounds(std::vector<int32_t>* bounds) const {
   return true;
 }
 
+c4_StorageRoot::Problem c4_StorageRoot::problem() const {
+  const c4_Persist* p = persist();
+  if (p != nullptr && p->damaged()) return kDamaged;
+  const c4_FileStrategy* file = dynamic_cast<c4_FileStrategy*>(strategy());
+  if (file == nullptr || file->isValid()) return kNoProblem;
+  switch (file->openResult()) {
+    case c4_FileStrategy::kLockedHere:
+      return kLockedHere;
+    case c4_FileStrategy::kLockedElsewhere:
+      return kLockedElsewhere;
+    default:
+      return kOpenFailed;
+  }
+}
+
+int c4_StorageRoot::systemError() const {
+  const c4_Strategy* s = strategy();
+  if (s == nullptr) return 0;
+  const c4_FileStrategy* file = dynamic_cast<const c4_FileStrategy*>(s);
+  if (file != nullptr && !file->isValid()) return file->openError();
+  return s->systemError();
+}
+
+bool c4_StorageRoot::commitBeforeClose() {
+  c4_Persist* p = persist();
+  if (p == nullptr || !p->autoCommit(false)) return true;
+  // In mode 0 automatic commit never writes anything.
+  if (p->mode() == c4_OpenMode::kReadOnly || !p->strategy()->isValid() ||
+      p->Commit(false)) {
+    return true;
+  }
+  p->autoCommit(true);
+  return false;
+}
+
+// The end scan only reads: it takes no lock, so that it also works on a
+// file that a storage has open for writing.
 int c4_StorageRoot::datafileEnd(const char* path) {
   c4_FileStrategy strategy;
+  strategy.setLocking(false);
   strategy.dataOpen(path, c4_OpenMode::kReadOnly);
   if (!strategy.isValid()) return kNoFile;
   const int end = c4_EndScan::locate(strategy, -1);

@@ -95,6 +95,28 @@ class c4_StorageRoot : public c4_ViewHandle {
   // untouched, without a free-space map (modes 0 and 2).
   bool freeSpaceBounds(std::vector<int32_t>* bounds) const;
 
+  // Why a storage on a file is not what was asked for.
+  enum Problem {
+    kNoProblem,
+    kOpenFailed,       // the file could not be opened or created
+    kLockedHere,       // a storage of this process holds a conflicting lock
+    kLockedElsewhere,  // another process holds a conflicting lock
+    kDamaged,          // it begins with a datafile header, but no generation
+                       // can be found: the storage is empty and refuses
+                       // to commit
+  };
+  Problem problem() const;
+  // The operating-system error code (errno) behind a failed open (also
+  // EWOULDBLOCK for kLockedElsewhere) or the last failed commit, or 0.
+  int systemError() const;
+  // Commits as destroying the last holder of the storage would: when
+  // automatic commit is on and the storage can commit. For closing: the
+  // commit's failure can then still be reported and the storage kept.
+  // True when the commit succeeded (automatic commit is then off, so that
+  // closing commits nothing more) or there was nothing to commit; false,
+  // with automatic commit still on, when it failed.
+  bool commitBeforeClose();
+
   // datafileEnd's results when no end is found.
   static constexpr int kNoFile = -2;      // no file to open at path
   static constexpr int kNoDatafile = -1;  // the file holds no datafile

@@ -10,6 +10,7 @@
 #include "core/cell_ref.h"
 #include "core/prop.h"
 #include "core/view_handle.h"
+#include "persist/io/file_strategy.h"
 #include "persist/storage_root.h"
 
 namespace {
@@ -85,7 +86,12 @@ std::string DumpStorage(const c4_StorageRoot& storage) {
   return std::string(storage.description().text()) + "=" + DumpView(storage);
 }
 
+// A look at the file as it stands, also while a storage of the test has
+// it open for writing: no lock is taken.
 std::string DumpFile(const char* path) {
-  c4_StorageRoot storage(path, c4_OpenMode::kReadOnly);
+  c4_FileStrategy* strategy = new c4_FileStrategy();
+  strategy->setLocking(false);
+  strategy->dataOpen(path, c4_OpenMode::kReadOnly);
+  c4_StorageRoot storage(strategy, true, c4_OpenMode::kReadOnly);
   return DumpStorage(storage);
 }

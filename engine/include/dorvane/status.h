@@ -42,6 +42,12 @@ enum class StatusCode {
   // A value, view or datafile beyond the engine's limits (such as a
   // datafile of 2 GiB).
   kTooLarge,
+  // The file is open in a storage that conflicts with this one: any
+  // other storage while one can commit, a committing one while others
+  // read (in this process or another).
+  kLocked,
+  // The file begins as a datafile but holds no complete commit.
+  kDamaged,
 };
 
 // The code's name in lower case words, e.g. "out of range".

@@ -12,9 +12,9 @@
 #include "core/column_runs.h"
 #include "core/handler.h"
 #include "core/handler_seq.h"
+#include "core/strategy.h"
 #include "core/varint.h"
 #include "persist/commit/space_map.h"
-#include "core/strategy.h"
 #include "persist/io/sync_datafile.h"
 #include "persist/persist.h"
 #include "persist/records/end_record.h"
@@ -199,7 +199,9 @@ void c4_SaveWalk::commitWalk(c4_HandlerSeq& root, c4_Persist* persist,
     // The map allocated from protects the bytes of both generations.
     std::unique_ptr<c4_SpaceMap> kept;
     if (fresh_) kept = std::move(current_);
-    if (persist != nullptr) persist->commitFailed(std::move(kept));
+    if (persist != nullptr) {
+      persist->commitFailed(std::move(kept), layout.fileEnd);
+    }
   }
 }
 

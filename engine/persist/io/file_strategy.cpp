@@ -22,21 +22,6 @@ void markCloseOnExec(FILE* file) {
   if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
-// A stream on a directory opens for reading but can never hold a datafile.
-bool isDirectory(FILE* file) {
-  struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-FILE* openFile(const char* path, const char* how) {
-  FILE* file = std::fopen(path, how);
-  if (file != nullptr && isDirectory(file)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
-
 }  // namespace
 
 c4_FileStrategy::c4_FileStrategy(FILE* file)
@@ -46,7 +31,11 @@ c4_FileStrategy::c4_FileStrategy(FILE* file)
       mapBytes_(0),
       knownSize_(-1),
       settledSize_(-1),
-      writeEnd_(-1) {
+      writeEnd_(-1),
+      locking_(true),
+      lockWaitMs_(0),
+      openResult_(file != nullptr ? kOpened : kOpenFailed),
+      openError_(0) {
   c4_FileStrategy::resetFileMapping();
   settle();
 }
@@ -122,6 +111,7 @@ int c4_FileStrategy::fileSize() {
     return -1;
   }
   const off_t size = ftello(file_);
+  if (size >= 0) guardMapping(size);
   if (size < 0 || size > INT_MAX) {
     failure = size < 0 ? (errno != 0 ? errno : -1) : EFBIG;
     return -1;
@@ -138,16 +128,68 @@ int c4_FileStrategy::strategyFlag() { return 0; }
 
 bool c4_FileStrategy::dataOpen(const char* path, c4_OpenMode mode) {
   closeOwned();
-  FILE* opened = openFile(path, c4_IsWritable(mode) ? "r+b" : "rb");
-  if (opened != nullptr) {
-    adopt(opened);
-    resetFileMapping();
-    return true;
+  openResult_ = kOpenFailed;
+  openError_ = 0;
+  const bool write = c4_IsWritable(mode);
+  FILE* opened = openPath(path, write, false);
+  const bool existed = opened != nullptr;
+  if (!existed && write && errno == ENOENT) opened = openPath(path, true, true);
+  if (opened == nullptr) {
+    openError_ = errno;
+    return false;
   }
-  if (c4_IsWritable(mode)) {
-    opened = openFile(path, "w+b");
-    if (opened != nullptr) adopt(opened);
+  adopt(opened);
+  if (!lockAdopted(write)) return false;
+  openResult_ = kOpened;
+  if (existed) resetFileMapping();
+  return existed;
+}
+
+void c4_FileStrategy::setLocking(bool lock, int waitMs) {
+  locking_ = lock;
+  lockWaitMs_ = waitMs > 0 ? waitMs : 0;
+}
+
+// A missing file is created without truncating one that appeared since
+// the first attempt; a directory opens for reading but never holds a
+// datafile.
+FILE* c4_FileStrategy::openPath(const char* path, bool write, bool create) {
+  const int flags =
+      (write ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0) | O_CLOEXEC;
+  const int fd = open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return nullptr;
   }
+  FILE* file = fdopen(fd, write ? "r+b" : "rb");
+  if (file == nullptr) {
+    const int code = errno;
+    close(fd);
+    errno = code;
+  }
+  return file;
+}
+
+bool c4_FileStrategy::lockAdopted(bool exclusive) {
+  if (!locking_) return true;
+  switch (lock_.acquire(fileno(file_), exclusive, lockWaitMs_)) {
+    case c4_FileLock::kHeld:
+      return true;
+    case c4_FileLock::kHeldHere:
+      openResult_ = kLockedHere;
+      break;
+    case c4_FileLock::kHeldElsewhere:
+      openResult_ = kLockedElsewhere;
+      openError_ = EWOULDBLOCK;
+      break;
+    case c4_FileLock::kNotOpen:
+      openError_ = EBADF;
+      break;
+  }
+  closeOwned();
   return false;
 }
 
@@ -156,6 +198,7 @@ void c4_FileStrategy::closeOwned() {
   knownSize_ = -1;
   settledSize_ = -1;
   if (owned_ == nullptr) return;
+  lock_.release();
   std::fclose(owned_);
   if (file_ == owned_) file_ = nullptr;
   owned_ = nullptr;
@@ -202,6 +245,33 @@ void c4_FileStrategy::writeFailed(int code) {
   if (fstat(fd, &info) != 0 || info.st_size <= keep) return;
   // On a read-only descriptor nothing was appended and this fails.
   if (ftruncate(fd, keep) != 0) return;
+}
+
+void c4_FileStrategy::dataShorten(int size) {
+  if (file_ == nullptr || size < 0) return;
+  __fpurge(file_);
+  knownSize_ = -1;
+  const int fd = fileno(file_);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_size <= size) return;
+  if (ftruncate(fd, size) != 0) return;
+  guardMapping(size);
+  if (settledSize_ > size) settledSize_ = size;
+}
+
+int c4_FileStrategy::systemError() const { return failure > 0 ? failure : 0; }
+
+// Mapped pages wholly past the end would fault when read; anonymous zero
+// pages take their place (the kernel fills the rest of the page holding
+// the end with zeros). The mapping keeps its addresses, so columns that
+// point into it stay valid; unmap() removes the replacement with it.
+void c4_FileStrategy::guardMapping(off_t size) {
+  if (map_ == nullptr || size >= off_t(mapBytes_)) return;
+  const off_t page = sysconf(_SC_PAGESIZE);
+  const off_t from = (size + page - 1) / page * page;
+  if (from >= off_t(mapBytes_)) return;
+  mmap(static_cast<uint8_t*>(map_) + from, mapBytes_ - size_t(from), PROT_READ,
+       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
 }
 
 void c4_FileStrategy::recordFileError() {

@@ -27,15 +27,33 @@
 // buffered and cuts the file back to that size: what lies beyond was
 // appended by the commit that failed, which a later commit writes again.
 //
+// A file opened by dataOpen is locked while it is open (file_lock.h):
+// exclusively in the writing modes, shared when read-only. An open that
+// meets a conflicting lock leaves no file open and says why (openResult).
+// A file given by the caller is not locked here.
+//
+// A file shortened by another program while mapped would make the mapped
+// bytes past its new end fault (SIGBUS) when read. Every size query
+// (fileSize: at open, at the start of each commit, at rollback) compares
+// the file with the mapping and puts zero pages in place of what lies past
+// the end, so that from then on such reads see zeros; the storage refuses
+// to commit into a file shorter than its datafile (persist.h). A read
+// between the shortening and the next size query still faults: locks keep
+// cooperating processes from shortening a datafile, but not other
+// programs.
+//
 // Descriptors opened here are marked close-on-exec.
 
 #ifndef DORVANE_PERSIST_IO_FILE_STRATEGY_H_
 #define DORVANE_PERSIST_IO_FILE_STRATEGY_H_
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 
 #include "core/strategy.h"
+#include "persist/io/file_lock.h"
 #include "persist/open_mode.h"
 
 class c4_FileStrategy : public c4_Strategy {
@@ -64,13 +82,36 @@ class c4_FileStrategy : public c4_Strategy {
   int fileSize() override;
   int knownFileSize() override;
   int strategyFlag() override;
+  // Drops what is still buffered and cuts the file to size bytes when it
+  // is longer, also below the mapping (whose pages past the new end read
+  // as zeros).
+  void dataShorten(int size) override;
+  // `failure` when it holds an error code from the file, else 0.
+  int systemError() const override;
 
-  // Opens path for reading and writing when the mode writes, else
-  // read-only. When that fails in a writing mode, creates an empty file
-  // instead and returns false (isValid tells whether a file is open); a
-  // missing file opened read-only
-  // leaves the strategy invalid. True when an existing file was opened.
+  // How the last dataOpen went.
+  enum OpenResult {
+    kOpened,           // a file is open and locked
+    kOpenFailed,       // no file could be opened or created (openError)
+    kLockedHere,       // a storage of this process holds a conflicting lock
+    kLockedElsewhere,  // another process holds a conflicting lock
+  };
+
+  // Opens path for reading and writing when the mode writes, else read-only,
+  // and
+  // locks it (see setLocking). When no file exists and the mode writes, creates
+  // an empty one instead and returns false (isValid tells whether a file
+  // is open); a missing file opened read-only leaves the strategy invalid. True
+  // when an existing file was opened.
   virtual bool dataOpen(const char* path, c4_OpenMode mode);
+  // Whether dataOpen locks the file, and for how many milliseconds it
+  // keeps asking while another process holds a conflicting lock (0: it
+  // fails at once). Locking without waiting is the default.
+  void setLocking(bool lock, int waitMs = 0);
+  OpenResult openResult() const { return openResult_; }
+  // The error code behind kOpenFailed (errno of the open) or
+  // kLockedElsewhere (EWOULDBLOCK); 0 otherwise.
+  int openError() const { return openError_; }
 
   // The file all transfers use, or null.
   FILE* file() const { return file_; }
@@ -82,8 +123,18 @@ class c4_FileStrategy : public c4_Strategy {
   void writeFailed(int code);
 
  private:
-  // Closes the file this strategy opened, if any, with its mapping.
+  // Closes the file this strategy opened, if any, with its mapping and
+  // its lock.
   void closeOwned();
+  // Opens path, creating it when missing and create is true; null (errno
+  // set) on failure.
+  static FILE* openPath(const char* path, bool write, bool create);
+  // Takes the lock for the newly adopted file; false (the file closed,
+  // openResult_ set) when it is held in a conflicting way.
+  bool lockAdopted(bool exclusive);
+  // The file is size bytes long now: pages of the mapping past that read
+  // as zeros from here on.
+  void guardMapping(off_t size);
   // Takes a newly opened file as the owned file.
   void adopt(FILE* opened);
   // Moves the file position to the base-relative pos; a failed seek (which
@@ -114,6 +165,11 @@ class c4_FileStrategy : public c4_Strategy {
   // The stdio buffer of the owned file (kWriteBuffer bytes), allocated on
   // first open; it outlives every file it serves.
   std::unique_ptr<char[]> buffer_;
+  c4_FileLock lock_;
+  bool locking_;
+  int lockWaitMs_;
+  OpenResult openResult_;
+  int openError_;
 };
 
 #endif  // DORVANE_PERSIST_IO_FILE_STRATEGY_H_

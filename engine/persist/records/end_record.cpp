@@ -42,3 +42,11 @@ bool c4_EndRecord::isBackPointer() const {
 bool c4_EndRecord::isRoot() const {
   return tag() == kTag && size() > 0 && offset() > 0;
 }
+
+bool c4_EndRecord::endsDatafile(const uint8_t* p, int64_t x) {
+  const c4_EndRecord back(p);
+  const c4_EndRecord root(p + kSize);
+  if (!back.isBackPointer() || back.offset() != x - 2 * kSize) return false;
+  return root.isRoot() && root.offset() >= 8 &&
+         int64_t(root.offset()) + root.size() <= x - 2 * kSize;
+}

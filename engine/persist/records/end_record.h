@@ -50,6 +50,12 @@ class c4_EndRecord {
 
   const uint8_t* bytes() const { return bytes_; }
 
+  // Whether the 16 bytes at p are the end records of a datafile whose
+  // header lies x bytes before its end, p + 16: a back-pointer with offset
+  // x - 16, then a root record whose structure section lies within
+  // [8, x - 16).
+  static bool endsDatafile(const uint8_t* p, int64_t x);
+
  private:
   c4_EndRecord(int32_t size, int32_t offset);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "core/byte_order.h"
 #include "core/strategy.h"
@@ -34,6 +35,53 @@ int c4_EndScan::locate(c4_Strategy& strategy, int end) {
     strategy.rootLen = found.rootLen;
   }
   return result;
+}
+
+int c4_EndScan::locateAtStart(c4_Strategy& strategy, int size, bool* damaged) {
+  *damaged = false;
+  const int64_t start = -int64_t(strategy.baseOffset);
+  uint8_t bytes[c4_Header::kSize];
+  if (size < c4_Header::kSize || start < INT_MIN ||
+      strategy.dataRead(int(start), bytes, c4_Header::kSize) !=
+          c4_Header::kSize) {
+    return -1;
+  }
+  const c4_Header header(bytes);
+  if (!header.isDatafileHeader() || header.isLegacy()) return -1;
+  // The first commit of a datafile writes its back-pointer at the new end
+  // first and the header with a length 8 past it.
+  uint8_t tail[c4_EndRecord::kSize];
+  if (size >= 2 * c4_EndRecord::kSize &&
+      strategy.dataRead(int(start + size - c4_EndRecord::kSize), tail,
+                        c4_EndRecord::kSize) == c4_EndRecord::kSize) {
+    const c4_EndRecord last(tail);
+    if (last.isBackPointer() && last.offset() == size - c4_EndRecord::kSize &&
+        int64_t(header.length()) == int64_t(size) + c4_EndRecord::kSize) {
+      return -1;
+    }
+  }
+  const int end = searchTail(strategy, header.length(), size);
+  *damaged = end < 0;
+  return end;
+}
+
+int c4_EndScan::searchTail(c4_Strategy& strategy, int64_t lowest, int size) {
+  const int64_t records = 2 * c4_EndRecord::kSize;
+  const int64_t low = std::max<int64_t>(
+      {lowest, int64_t(size) - kTrailingWindow, c4_Header::kSize + records});
+  if (low > size) return -1;
+  std::vector<uint8_t> block(size_t(size - low + records));
+  const int64_t blockStart = low - records - strategy.baseOffset;
+  if (blockStart < INT_MIN ||
+      strategy.dataRead(int(blockStart), block.data(), int(block.size())) !=
+          int(block.size())) {
+    return -1;
+  }
+  for (int64_t x = size; x >= low; --x) {
+    if (!c4_EndRecord::endsDatafile(block.data() + (x - low), x)) continue;
+    if (locate(strategy, int(x)) == x) return int(x);
+  }
+  return -1;
 }
 
 c4_EndScan::c4_EndScan(c4_Strategy& strategy)

@@ -21,6 +21,10 @@
 // is recognised (see c4_InterruptedCommit) and the scan continues from the
 // end of the generation before that commit.
 //
+// A file that begins with a datafile header but whose end the scan does
+// not lead to a datafile is no host file: either bytes were appended after
+// its datafile, or it was cut short (locateAtStart below).
+//
 // The scan always terminates: in the last-record state the position only
 // decreases, the back-pointer and header states are passed once, and the
 // legacy scan only moves forward to a fixed limit. Any short read ends it
@@ -61,6 +65,21 @@ class c4_EndScan {
   // generation before that commit.
   static int locate(c4_Strategy& strategy, int end);
 
+  // How many bytes before the end of a file locateAtStart searches.
+  static constexpr int kTrailingWindow = 64 * 1024;
+
+  // For a file of the given size in which locate found no datafile: when
+  // the file begins with a datafile header, searches the last
+  // kTrailingWindow bytes backwards, from the end, for the end records of
+  // a datafile whose header is that one and which ends no earlier than
+  // the length the header records (so that a generation older than the
+  // header's is never taken). Returns its end, with the effects of
+  // locate(strategy, end), or -1. *damaged tells whether the file begins
+  // with a datafile header and no datafile was found; a file whose only
+  // content is the first commit of a datafile, interrupted before its
+  // root record, holds no generation but is not damaged.
+  static int locateAtStart(c4_Strategy& strategy, int size, bool* damaged);
+
   // Scans backwards from the relative position start.
   Result run(int64_t start);
 
@@ -85,6 +104,9 @@ class c4_EndScan {
   // a read error.
   bool skipTarget(const c4_EndRecord& record, int64_t* target);
   bool readRecord(int64_t pos, uint8_t* record);
+  // The nearest end at least `lowest` and at most size, in absolute
+  // positions, of a datafile whose header lies at the file's start, or -1.
+  static int searchTail(c4_Strategy& strategy, int64_t lowest, int size);
 
   c4_Strategy& strategy_;
   int64_t origin_;       // relative position of the file's first byte

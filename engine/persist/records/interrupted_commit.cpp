@@ -16,16 +16,6 @@ namespace {
 // Bytes read per step of the backward search.
 const int kSearchBlock = 64 * 1024;
 
-// The back-pointer at x - 16 and the root record at x - 8 of a generation
-// that ends at x.
-bool endRecordsAt(const uint8_t* bytes, int64_t x) {
-  const c4_EndRecord back(bytes);
-  const c4_EndRecord root(bytes + c4_EndRecord::kSize);
-  if (!back.isBackPointer() || back.offset() != x - 16) return false;
-  return root.isRoot() && root.offset() >= c4_Header::kSize &&
-         int64_t(root.offset()) + root.size() <= x - 16;
-}
-
 bool allZero(const uint8_t* bytes, int len) {
   return std::all_of(bytes, bytes + len, [](uint8_t b) { return b == 0; });
 }
@@ -55,7 +45,8 @@ c4_InterruptedCommit::Verdict c4_InterruptedCommit::isPreviousEnd(int64_t x) {
 
 c4_InterruptedCommit::Verdict c4_InterruptedCommit::isPreviousEnd(
     int64_t x, const uint8_t* bytes) {
-  if (x < kMinEnd || x > newEnd_ - 8 || !endRecordsAt(bytes, x)) return kNo;
+  if (x < kMinEnd || x > newEnd_ - 8 || !c4_EndRecord::endsDatafile(bytes, x))
+    return kNo;
   return isGrowingCommitFrom(x, bytes + 2 * c4_EndRecord::kSize);
 }
 
@@ -88,7 +79,7 @@ int64_t c4_InterruptedCommit::followChain() {
     const Verdict verdict = isPreviousEnd(x, bytes);
     if (verdict != kNo) return verdict == kYes ? x : -1;
     const c4_Header ext(bytes + 2 * c4_EndRecord::kSize);
-    if (!endRecordsAt(bytes, x) || !ext.isExtension() ||
+    if (!c4_EndRecord::endsDatafile(bytes, x) || !ext.isExtension() ||
         ext.length() < uint32_t(kProbeSize)) {
       return 0;
     }
