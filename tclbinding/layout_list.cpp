@@ -18,11 +18,9 @@ namespace {
 // subfields: a subview may open at list levels below this one.
 constexpr int kSubviewLevels = c4_FieldDef::kMaxDepth - 1;
 
-constexpr const char* kStringTypeSuffix = ":S";
-
 bool EndsWithStringType(const std::string& out) {
   size_t n = out.size();
-  return n >= 2 && out.compare(n - 2, 2, kStringTypeSuffix) == 0;
+  return n >= 2 && out[n - 2] == ':' && out[n - 1] == 'S';
 }
 
 bool IsTypeLetter(char letter) {
