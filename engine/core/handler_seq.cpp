@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "core/check.h"
@@ -198,16 +199,16 @@ int c4_HandlerSeq::columnFrom(int first, int propId) {
 }
 
 bool c4_HandlerSeq::retypesValues(const c4_FieldDef& layout) {
-  std::vector<int> fieldIds;
-  for (int k = 0; k < layout.childCount(); ++k)
-    fieldIds.push_back(propertyOf(*layout.child(k)).propId());
+  std::unordered_map<int, const c4_FieldDef*> fields;
+  for (int k = 0; k < layout.childCount(); ++k) {
+    const c4_FieldDef* field = layout.child(k);
+    fields.emplace(propertyOf(*field).propId(), field);
+  }
   buildStoredSubviews();
   for (int c = 0; c < handlerCount(); ++c) {
-    const auto id =
-        std::find(fieldIds.begin(), fieldIds.end(), handlerAt(c)->propId());
-    if (id == fieldIds.end()) continue;
-    const c4_FieldDef& field =
-        *layout.child(static_cast<int>(id - fieldIds.begin()));
+    const auto hit = fields.find(handlerAt(c)->propId());
+    if (hit == fields.end()) continue;
+    const c4_FieldDef& field = *hit->second;
     if (field.typeCode() != columnType(c)) {
       if (rows_ > 0) return true;
     } else if (field.isSubview() && subviewsRetype(c, field)) {
