@@ -5,6 +5,7 @@
 #include "core/byte_buf.h"
 #include "core/cell_ref.h"
 #include "core/view_handle.h"
+#include "tclbinding/int_range.h"
 
 const char* const kDvUnsupportedType = "unsupported property type";
 
@@ -65,16 +66,15 @@ int DvSetValue(Tcl_Interp* interp, const c4_RowCursor& row, const c4_Prop& prop,
   c4_CellRef cell(row, prop);
   switch (prop.typeCode()) {
     case 'I': {
-      long value = 0;
-      if (Tcl_GetLongFromObj(interp, obj, &value) != TCL_OK) return TCL_ERROR;
-      cell.setInt(static_cast<int32_t>(value));
+      int32_t value = 0;
+      if (DvGetInt32(interp, obj, &value) != TCL_OK) return TCL_ERROR;
+      cell.setInt(value);
       return TCL_OK;
     }
     case 'L': {
-      Tcl_WideInt value = 0;
-      if (Tcl_GetWideIntFromObj(interp, obj, &value) != TCL_OK)
-        return TCL_ERROR;
-      cell.setLong(static_cast<int64_t>(value));
+      int64_t value = 0;
+      if (DvGetInt64(interp, obj, &value) != TCL_OK) return TCL_ERROR;
+      cell.setLong(value);
       return TCL_OK;
     }
     case 'F':

@@ -7,9 +7,11 @@
 #include "tclbinding/cell_value.h"
 #include "tclbinding/cursor_type.h"
 #include "tclbinding/dv_path.h"
+#include "tclbinding/int_range.h"
 #include "tclbinding/property_type.h"
 
 const char* const kDvFixedRootRow = "a storage's root view has exactly one row";
+const char* const kDvTooManyNames = "too many property names";
 
 DvCmdBase::DvCmdBase(Tcl_Interp* interp, DvWorkspace* workspace)
     : interp_(interp), workspace_(workspace), error_(TCL_OK) {}
@@ -32,8 +34,8 @@ int DvCmdBase::failSystem(const char* message, int systemError) {
 }
 
 int DvCmdBase::getInt(Tcl_Obj* obj) {
-  int value = 0;
-  if (error_ == TCL_OK) error_ = Tcl_GetIntFromObj(interp_, obj, &value);
+  int32_t value = 0;
+  if (error_ == TCL_OK) error_ = DvGetInt32(interp_, obj, &value);
   return value;
 }
 
@@ -156,6 +158,10 @@ Tcl_Obj* DvCmdBase::getValue(const c4_RowCursor& row, const c4_Prop& prop,
 void DvCmdBase::setValue(const c4_RowCursor& row, const c4_Prop& prop,
                          Tcl_Obj* obj) {
   if (error_ != TCL_OK) return;
+  if (prop.propId() < 0) {
+    fail(kDvTooManyNames);
+    return;
+  }
   error_ = DvSetValue(interp_, row, prop, obj);
 }
 

@@ -22,6 +22,9 @@ class DvWorkspace;
 
 // The message for a change of the row count of a storage's root view.
 extern const char* const kDvFixedRootRow;
+// The message for a property name that gets no id: every id the engine
+// has is held by another name.
+extern const char* const kDvTooManyNames;
 
 // How asRowRef checks the row of a cursor against its view.
 enum class DvRowMode {
@@ -65,7 +68,8 @@ class DvCmdBase {
   void setError(int code) { error_ = code; }
 
   // Tcl conversions: nothing happens once an error is recorded; a failure
-  // records Tcl's code with Tcl's message as the result.
+  // records Tcl's code with Tcl's message as the result. getInt refuses a
+  // value outside the int range instead of wrapping it (int_range.h).
   int getInt(Tcl_Obj* obj);
   long getLong(Tcl_Obj* obj);
   double getDouble(Tcl_Obj* obj);
@@ -97,7 +101,8 @@ class DvCmdBase {
   // a type that cannot be read.
   Tcl_Obj* getValue(const c4_RowCursor& row, const c4_Prop& prop,
                     Tcl_Obj* obj = nullptr);
-  // Stores a value, recording a conversion error.
+  // Stores a value, recording a conversion error, or kDvTooManyNames for
+  // a property without an id (which could hold no value).
   void setValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj);
   // Sets property/value pairs from objv[0..count) while two words remain;
   // the first failing pair stops the rest.

@@ -14,6 +14,7 @@
 
 #include "tclbinding/cursor_type.h"
 #include "tclbinding/dv_tcl.h"
+#include "tclbinding/int_range.h"
 #include "tclbinding/tcl_obj_ref.h"
 
 namespace {
@@ -44,8 +45,8 @@ int DvTcl::CursorCmd() {
 
   long long value = option == kIncr ? 1 : 0;
   if (objc_ > next) {
-    int given = 0;
-    if (Tcl_GetIntFromObj(interp(), objv_[next], &given) == TCL_OK) {
+    int32_t given = 0;
+    if (DvGetInt32(interp(), objv_[next], &given) == TCL_OK) {
       value = given;
     } else if (std::strcmp(Tcl_GetString(objv_[next]), "end") == 0) {
       Tcl_ResetResult(interp());

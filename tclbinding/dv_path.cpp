@@ -56,8 +56,14 @@ void DvPath::detach() {
 //   ... row.prop             the subview prop in that row, while prop is a
 //                            subview property of the view
 // A trailing row number is not part of the path; parsing returns where it
-// starts. A row part that is no number, or a subview of a row the view does
-// not have, leaves the path unresolved with an empty view.
+// starts. Text that does not follow the grammar leaves the path unresolved
+// with an empty view and the whole text, so that it names no row at all
+// rather than another one: a row part that is no number ("db.v!x") or has
+// more after its digits ("db.v!1e9", "db.v!1junk"), and a name after a row
+// that is no subview property of the view ("db.v!0.nosuch!0",
+// "db.v!1.5"). A subview of a row the view does not have ("db.v!9.sub!0"
+// on a shorter view) leaves it unresolved too, with its trailing row
+// number, so that it resolves once the row exists.
 int DvPath::parse(DvWorkspace& workspace) {
   ++parses;
   DvWordReader reader(text_.text(), text_.length());
@@ -72,26 +78,28 @@ int DvPath::parse(DvWorkspace& workspace) {
   }
   view_ = storage.view(reader.next().text());
   while (!reader.atEnd()) {
-    if (!reader.atDigit()) {
-      view_ = c4_ViewHandle();
-      resolved_ = false;
-      break;
-    }
     int mark = reader.position();
-    int row = reader.nextNumber();
+    int row = 0;
+    if (!reader.nextRowNumber(&row)) return unresolve(text_.length());
     if (reader.atEnd()) return mark;
     c4_Str name = reader.next();
     if (!resolved_) continue;  // keep the whole text for a later parse
     int column = view_.findProperty(name.text());
-    if (column < 0 || view_.nthProperty(column).typeCode() != 'V') return mark;
+    if (column < 0 || view_.nthProperty(column).typeCode() != 'V')
+      return unresolve(text_.length());
     if (row >= view_.rowCount()) {
-      view_ = c4_ViewHandle();
-      resolved_ = false;
+      unresolve(0);
       continue;
     }
     view_ = c4_CellRef(view_.row(row), view_.nthProperty(column)).asView();
   }
   return reader.position();
+}
+
+int DvPath::unresolve(int used) {
+  view_ = c4_ViewHandle();
+  resolved_ = false;
+  return used;
 }
 
 void DvPath::trimTo(int used) {

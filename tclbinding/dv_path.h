@@ -19,9 +19,11 @@
 //     (markStale, from DvWorkspace::invalidateBelow),
 //   - its storage was closed (detach): its text is then "?", its view
 //     empty, and it no longer belongs to any item,
-//   - or it did not resolve: a row part that is no number ("db.v!x") or a
-//     subview of a row that does not exist ("db.v!9.sub" on a shorter
-//     view). Such a path has an empty view; it is never handed out by the
+//   - or it did not resolve: a row part that is no number ("db.v!x",
+//     "db.v!1e9"), a name after a row that is no subview property
+//     ("db.v!0.nosuch!0"), or a subview of a row that does not exist
+//     ("db.v!9.sub" on a shorter view). Such a path keeps its whole text
+//     and has an empty view, so it names no row; it is never handed out by the
 //     cache, so it cannot stand in for the good path "db.v", and a cursor
 //     holding it parses its text again at each use, so the text means what
 //     it says once the row exists.
@@ -87,6 +89,8 @@ class DvPath {
   friend class DvWorkspace::Item;  // keeps its intrusive path list
 
   ~DvPath() = default;
+  // Marks the path as not resolving (empty view); returns used.
+  int unresolve(int used);
 
   int refCount_;
   Tcl_Interp* interp_;

@@ -81,6 +81,12 @@ int DvTcl::usageError() {
   return fail(message_.text());
 }
 
+int DvTcl::checkMaxWords(int maxWords, const char* form) {
+  if (maxWords == 0 || objc_ <= maxWords) return error();
+  message_ = c4_Str("wrong # args: should be \"dv::") + form + "\"";
+  return fail(message_.text());
+}
+
 int DvTcl::execute() {
   switch (id_) {
     case kGet:

@@ -46,6 +46,10 @@ class DvTcl : public DvCmdBase {
   int execute();
   // Fails with "wrong # args: should be "dv::<usage>"".
   int usageError();
+  // Fails the same way with the usage of one form of a command, such as
+  // "view size path ?n?", when the call has more than maxWords words
+  // (command word included; 0 means no limit); returns the recorded code.
+  int checkMaxWords(int maxWords, const char* form);
 
   int GetCmd();
   int SetCmd();

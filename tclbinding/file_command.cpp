@@ -196,6 +196,9 @@ int DvTcl::fileOpen(DvWorkspace::Item* item) {
   }
   int tagLength = 0;
   const char* tag = Tcl_GetStringFromObj(objv_[2], &tagLength);
+  // Paths find a storage by their first word: any other tag could never
+  // be named again, not even to close the storage.
+  if (!DvIsPathWord(tag, tagLength)) return fail("invalid storage tag");
   c4_Str fileName = words >= 4 ? ToSystem(objv_[3]) : c4_Str();
   DvWorkspace::OpenRefusal refusal;
   DvWorkspace::Item* opened = workspace()->addItem(

@@ -30,20 +30,46 @@ c4_Str DvWordReader::next() {
   return word;
 }
 
-int DvWordReader::nextNumber() {
-  int end = wordEnd();
+namespace {
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The decimal number of the digits in [begin, end), saturated at INT_MAX.
+int SaturatedNumber(const char* begin, const char* end) {
   long long value = 0;
-  for (int i = pos_; i < end && text_[i] >= '0' && text_[i] <= '9'; ++i) {
-    value = value * 10 + (text_[i] - '0');
+  for (const char* p = begin; p < end && IsDigit(*p); ++p) {
+    value = value * 10 + (*p - '0');
     if (value > INT_MAX) value = INT_MAX;
   }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+int DvWordReader::nextNumber() {
+  int end = wordEnd();
+  int value = SaturatedNumber(text_ + pos_, text_ + end);
   pos_ = end;
   if (pos_ < length_) ++pos_;
-  return static_cast<int>(value);
+  return value;
+}
+
+bool DvWordReader::nextRowNumber(int* row) {
+  int end = wordEnd();
+  if (end == pos_) return false;
+  for (int i = pos_; i < end; ++i) {
+    if (!IsDigit(text_[i])) return false;
+  }
+  *row = nextNumber();
+  return true;
 }
 
 c4_Str DvTagWord(const char* text, int length) {
   return c4_Str(text, DvTagLength(text, length));
+}
+
+bool DvIsPathWord(const char* text, int length) {
+  return length > 0 && DvTagLength(text, length) == length;
 }
 
 int DvTagLength(const char* text, int length) {

@@ -32,6 +32,10 @@ class DvWordReader {
   // The next word's leading decimal number, saturated at the largest int
   // (a word without leading digits gives 0). Moves on as next() does.
   int nextNumber();
+  // The next word as a row number: false, without moving, unless the word
+  // is made of decimal digits only. The number saturates at the largest
+  // int. Moves on as next() does.
+  bool nextRowNumber(int* row);
   // Moves to the end of the next word without skipping its separator;
   // returns the word.
   c4_Str nextWithoutSeparator();
@@ -48,5 +52,8 @@ class DvWordReader {
 c4_Str DvTagWord(const char* text, int length);
 // Its length, which finds the tag without making a copy of it.
 int DvTagLength(const char* text, int length);
+// Whether the text is one whole path word (not empty): the only texts
+// that can serve as storage tags or view names in paths.
+bool DvIsPathWord(const char* text, int length);
 
 #endif

@@ -25,6 +25,13 @@ namespace {
 const char* const kRowOptions[] = {"create", "append",  "delete",
                                    "insert", "replace", nullptr};
 enum RowOption { kCreate, kAppend, kDelete, kInsert, kReplace };
+// The most words each option takes (command word included; 0: no limit)
+// and its usage, in option order.
+const int kMaxWords[] = {0, 0, 4, 5, 4};
+const char* const kForms[] = {
+    "row create ?prop value ...?", "row append path ?prop value ...?",
+    "row delete cursor ?count?", "row insert cursor ?count? ?cursor2?",
+    "row replace cursor ?cursor2?"};
 
 }  // namespace
 
@@ -32,6 +39,8 @@ int DvTcl::RowCmd() {
   int option = getIndex(objv_[1], kRowOptions);
   if (error() != TCL_OK) return error();
   if (option != kCreate && objc_ < 3) return usageError();
+  if (checkMaxWords(kMaxWords[option], kForms[option]) != TCL_OK)
+    return error();
   switch (option) {
     case kCreate:
       return rowCreate();

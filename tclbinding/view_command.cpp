@@ -41,6 +41,19 @@ enum ViewOption {
   kInfo
 };
 
+// The most words each option takes (command word included; 0: no limit)
+// and its usage, in option order.
+const int kMaxWords[] = {4, 3, 4, 3, 0, 0, 0, 0, 3};
+const char* const kForms[] = {"view layout tag.view ?list?",
+                              "view delete tag.view",
+                              "view size path ?n?",
+                              "view properties path",
+                              "view locate path ?-force? key ?key ...?",
+                              "view restrict",
+                              "view open",
+                              "view new",
+                              "view info path"};
+
 // A property as the properties option lists it: strings without a type.
 Tcl_Obj* PropertyWord(const c4_Prop& prop) {
   c4_Str word = prop.propName();
@@ -57,6 +70,8 @@ int DvTcl::ViewCmd() {
   int option = getIndex(objv_[1], kViewOptions);
   if (error() != TCL_OK) return error();
   if (objc_ < 3) return usageError();
+  if (checkMaxWords(kMaxWords[option], kForms[option]) != TCL_OK)
+    return error();
   switch (option) {
     case kLayout:
     case kDelete: {
@@ -106,21 +121,29 @@ int DvTcl::viewLayout(DvWorkspace::Item* item, const c4_Str& name) {
 }
 
 // layout with a list, and delete: the view word must be all that follows
-// the tag.
+// the tag, and a name the description can hold (no ":"). A layout is
+// checked whole before anything changes (layout_list.h); a change of a
+// property's type in a view that holds rows is refused, since its values
+// could not be read back after a commit. Deleting a view drops its rows.
 int DvTcl::viewDefine(DvWorkspace::Item* item, bool drop) {
   int length = 0;
   const char* text = Tcl_GetStringFromObj(objv_[2], &length);
   DvWordReader reader(text, length);
   reader.next();
   c4_Str name = reader.nextWithoutSeparator();
-  if (name.isEmpty() || !reader.atEnd()) return fail("unrecognized view name");
+  if (name.isEmpty() || !reader.atEnd() || name.findChar(':') >= 0)
+    return fail("unrecognized view name");
   c4_StorageRoot& storage = item->storage();
   std::string description = name.text();
+  DvLayoutBuilder layout(interp());
   if (drop) {
     if (storage.findProperty(name.text()) < 0)
       return fail("no view with this name");
-  } else {
-    DvAppendLayoutFields(objv_[3], description);
+  } else if (!layout.holdName(name.text()) ||
+             !layout.appendFields(objv_[3], description)) {
+    return fail();
+  } else if (!storage.canDefine(description.c_str())) {
+    return fail("cannot change the type of a property in a view with rows");
   }
   storage.getAs(description.c_str());
   item->refreshPaths();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "core/check.h"
@@ -160,11 +161,16 @@ void c4_HandlerSeq::buildStoredSubviews() {
 }
 
 // Brings the described columns to the front in layout order: existing
-// columns move, new ones start with default values in every row.
+// columns move, new ones start with default values in every row. In a
+// table without rows a column of another type is replaced.
 void c4_HandlerSeq::matchColumns(const c4_FieldDef& layout) {
   for (int k = 0; k < layout.childCount(); ++k) {
     const c4_Prop prop = propertyOf(*layout.child(k));
-    const int column = columnFrom(k, prop.propId());
+    int column = columnFrom(k, prop.propId());
+    if (column >= 0 && rows_ == 0 && columnType(column) != prop.typeCode()) {
+      removeHandler(column);
+      column = -1;
+    }
     if (column == k) continue;
     if (column < 0) {
       std::unique_ptr<c4_Handler> handler(makeHandler(prop));
@@ -190,6 +196,41 @@ int c4_HandlerSeq::columnFrom(int first, int propId) {
     if (handlerAt(c)->propId() == propId) return c;
   }
   return -1;
+}
+
+bool c4_HandlerSeq::retypesValues(const c4_FieldDef& layout) {
+  std::unordered_map<int, const c4_FieldDef*> fields;
+  for (int k = 0; k < layout.childCount(); ++k) {
+    const c4_FieldDef* field = layout.child(k);
+    fields.emplace(propertyOf(*field).propId(), field);
+  }
+  buildStoredSubviews();
+  for (int c = 0; c < handlerCount(); ++c) {
+    const auto hit = fields.find(handlerAt(c)->propId());
+    if (hit == fields.end()) continue;
+    const c4_FieldDef& field = *hit->second;
+    if (field.typeCode() != columnType(c)) {
+      if (rows_ > 0) return true;
+    } else if (field.isSubview() && subviewsRetype(c, field)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool c4_HandlerSeq::subviewsRetype(int column, const c4_FieldDef& field) {
+  c4_SubviewColumn* format = subviewFormat(handlerAt(column));
+  if (format == nullptr) return false;
+  for (int row = 0; row < format->entryCount(); ++row) {
+    c4_HandlerSeq* subview = format->existingSubview(row);
+    if (subview != nullptr && subview->retypesValues(field)) return true;
+  }
+  return false;
+}
+
+void c4_HandlerSeq::removeUndescribedColumn(int column) {
+  if (column < fieldCount() || column >= handlerCount()) return;
+  removeHandler(column);
 }
 
 // Gives every existing subview the layout of its column, or strips the

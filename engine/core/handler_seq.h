@@ -24,8 +24,12 @@
 // home. isSound() checks this after every restructuring and load.
 //
 // Layouts restructure by property id only: a column whose type letter
-// changes in a new layout keeps its handler, values and type; columns that
-// leave the layout keep their values after the described ones.
+// changes in a new layout keeps its handler, values and type, unless the
+// table has no rows (the column is then replaced by one of the new type,
+// as nothing is lost); columns that leave the layout keep their values
+// after the described ones. A kept column of another type disagrees with
+// the layout, which is what a commit stores as the description, so callers
+// that store layouts refuse such a change first (retypesValues).
 //
 // Structure bytes read from a datafile are untrusted: loadStructure checks
 // every count against the bytes and the limits below and reports damage
@@ -105,6 +109,17 @@ class c4_HandlerSeq : public c4_Sequence {
   // when handler is not one of the described columns.
   const c4_FieldDef* fieldForHandler(const c4_Handler* handler) const;
 
+  // Whether applying layout would leave a column that holds values with
+  // another type than its field: a column of this table (described or
+  // not) whose type letter differs from that of the field of the same
+  // name in layout while the table has rows, or such a column in a
+  // subview, checked against the field of its subview column. Builds the
+  // stored subviews it looks into.
+  bool retypesValues(const c4_FieldDef& layout);
+  // Removes an undescribed column with all its values (subviews included);
+  // a described column, or one out of range, stays.
+  void removeUndescribedColumn(int column);
+
   // Restructures to a new layout, which this table then owns. For roots
   // and free-standing tables; subviews follow their parent's layout.
   void applyLayout(std::unique_ptr<c4_FieldDef> layout);
@@ -166,6 +181,7 @@ class c4_HandlerSeq : public c4_Sequence {
   void matchColumns(const c4_FieldDef& layout);
   int columnFrom(int first, int propId);
   void relayoutSubviews(bool buildFirst);
+  bool subviewsRetype(int column, const c4_FieldDef& field);
   bool readDescription(c4_VarintReader& cursor);
   bool subviewDataCoversRows(int described);
   bool legacySubviewsCoverRows(int described);

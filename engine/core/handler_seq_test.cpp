@@ -171,6 +171,74 @@ TEST(HandlerSeqTest, TypeChangeInLayoutKeepsTheColumn) {
   EXPECT_EQ(readInt(*table, 0, kA), 42);
 }
 
+TEST(HandlerSeqTest, TypeChangeInATableWithoutRowsReplacesTheColumn) {
+  TableRef table("a:I,kids[x:I]");
+  table->applyLayout(c4_FieldDef::parseRoot("kids:S,a:S"));
+  EXPECT_EQ(columnNames(*table), "kids:S,a:S");
+  table->resize(1);
+  table->writeCell(0, kA, textValue("text"));
+  EXPECT_EQ(readText(*table, 0, kA), "text");
+}
+
+TEST(HandlerSeqTest, RetypesValuesWhereRowsHoldThem) {
+  TableRef table("a:I,kids[x:I]");
+  EXPECT_FALSE(table->retypesValues(*c4_FieldDef::parseRoot("a:S,kids:I")));
+  table->resize(2);
+  c4_HandlerSeq* kids = table->subviewAt(1, 1);
+  // A subview without rows takes another type of x.
+  EXPECT_FALSE(table->retypesValues(*c4_FieldDef::parseRoot("a:I,kids[x:S]")));
+  kids->resize(1);
+  // A column not described counts as much as a described one.
+  table->writeCell(0, kD, textValue("note"));
+  struct Case {
+    const char* layout;
+    bool retypes;
+  } cases[] = {
+      {"a:I,kids[x:I]", false},
+      {"kids[x:I,y:S],d:S,z:D", false},
+      {"b:S", false},
+      {"a:S,kids[x:I]", true},
+      {"a:I,kids[x:S]", true},
+      {"a:I,kids:I", true},
+      {"a:I,kids[x:I],d:I", true},
+      {"kids[x[y:I]]", true},
+      {"x:S,kids[^]", true},  // kids repeats the layout: its x gets S
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(table->retypesValues(*c4_FieldDef::parseRoot(c.layout)),
+              c.retypes)
+        << c.layout;
+  }
+}
+
+TEST(HandlerSeqTest, RetypesValuesLooksIntoStoredSubviewsNotYetBuilt) {
+  FormatTestStorage storage;
+  storage.setLayout("v[a:I,w[x:I]]");
+  c4_HandlerSeq& v = storage.view("v");
+  v.resize(1);
+  v.subviewAt(1, 0)->resize(1);
+  storage.commit();
+  bool loaded = false;
+  auto copy = storage.reopen(&loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(
+      copy->root().retypesValues(*c4_FieldDef::parseRoot("v[a:I,w[x:S]]")));
+  EXPECT_FALSE(
+      copy->root().retypesValues(*c4_FieldDef::parseRoot("v[a:I,w[x:I,y:S]]")));
+}
+
+TEST(HandlerSeqTest, RemovingAnUndescribedColumnDropsItsValues) {
+  TableRef table("a:I");
+  table->resize(1);
+  table->writeCell(0, kD, textValue("gone"));
+  table->removeUndescribedColumn(0);  // described: stays
+  table->removeUndescribedColumn(5);  // out of range
+  EXPECT_EQ(columnNames(*table), "a:I,d:S");
+  table->removeUndescribedColumn(1);
+  EXPECT_EQ(columnNames(*table), "a:I");
+  EXPECT_EQ(readText(*table, 0, kD), "");
+}
+
 TEST(HandlerSeqTest, RestructureReachesExistingSubviews) {
   TableRef table("name:S,kids[x:I]");
   table->resize(2);

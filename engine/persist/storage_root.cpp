@@ -91,9 +91,12 @@ c4_Str c4_StorageRoot::description(const char* name) const {
   return text != nullptr ? c4_Str(text) : c4_Str();
 }
 
-void c4_StorageRoot::setStructure(const char* text) {
-  if (description() == text) return;
-  root().applyLayout(c4_FieldDef::parseRoot(text));
+bool c4_StorageRoot::setStructure(const char* text) {
+  if (description() == text) return true;
+  std::unique_ptr<c4_FieldDef> layout = c4_FieldDef::parseRoot(text);
+  if (root().retypesValues(*layout)) return false;
+  root().applyLayout(std::move(layout));
+  return true;
 }
 
 c4_ViewHandle c4_StorageRoot::view(const char* name) const {
@@ -102,18 +105,9 @@ c4_ViewHandle c4_StorageRoot::view(const char* name) const {
   return c4_ViewHandle(column >= 0 ? seq.subviewAt(column, 0) : nullptr);
 }
 
-c4_ViewHandle c4_StorageRoot::getAs(const char* text) {
-  const char* bracket = std::strchr(text, '[');
-  if (bracket != nullptr) {
-    const c4_Str name(text, int(bracket - text));
-    const c4_FieldDef* existing = topField(root(), name);
-    if (existing != nullptr && existing->isSubview() &&
-        ("[" + existing->childrenText() + "]").compareNoCase(bracket) == 0) {
-      return view(name.text());
-    }
-  }
-  const char* cursor = text;
-  const c4_FieldDef field(cursor, nullptr);
+// The root's field list with field in place of the top-level view of its
+// name (appended when new), or without that view when field is no subview.
+std::string c4_StorageRoot::structureWith(const c4_FieldDef& field) const {
   std::string layout;
   bool replaced = false;
   for (int i = 0; i < root().fieldCount(); ++i) {
@@ -126,8 +120,35 @@ c4_ViewHandle c4_StorageRoot::getAs(const char* text) {
     }
   }
   if (field.isSubview() && !replaced) appendField(layout, field.toText(false));
-  setStructure(layout.c_str());
-  return field.isSubview() ? view(field.fieldName().text()) : c4_ViewHandle();
+  return layout;
+}
+
+bool c4_StorageRoot::canDefine(const char* text) const {
+  const char* cursor = text;
+  const c4_FieldDef field(cursor, nullptr);
+  if (!field.isSubview()) return true;
+  return !root().retypesValues(
+      *c4_FieldDef::parseRoot(structureWith(field).c_str()));
+}
+
+// Dropping a view drops its rows: the column that held them goes with its
+// description, so a view defined again under that name starts empty.
+c4_ViewHandle c4_StorageRoot::getAs(const char* text) {
+  const char* bracket = std::strchr(text, '[');
+  if (bracket != nullptr) {
+    const c4_Str name(text, int(bracket - text));
+    const c4_FieldDef* existing = topField(root(), name);
+    if (existing != nullptr && existing->isSubview() &&
+        ("[" + existing->childrenText() + "]").compareNoCase(bracket) == 0) {
+      return view(name.text());
+    }
+  }
+  const char* cursor = text;
+  const c4_FieldDef field(cursor, nullptr);
+  if (!setStructure(structureWith(field).c_str())) return c4_ViewHandle();
+  if (field.isSubview()) return view(field.fieldName().text());
+  root().removeUndescribedColumn(findProperty(field.fieldName().text()));
+  return c4_ViewHandle();
 }
 
 // --- Commit, rollback, streams ---

@@ -23,12 +23,14 @@
 #define DORVANE_PERSIST_STORAGE_ROOT_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/str.h"
 #include "core/view_handle.h"
 #include "persist/open_mode.h"
 
+class c4_FieldDef;
 class c4_HandlerSeq;
 class c4_Persist;
 class c4_Stream;
@@ -56,15 +58,26 @@ class c4_StorageRoot : public c4_ViewHandle {
   // list of that top-level view.
   c4_Str description(const char* name = nullptr) const;
   // Restructures the storage to the field list (no enclosing brackets).
-  void setStructure(const char* text);
+  // False, with nothing changed, when the list gives a property of a table
+  // that holds rows another type (see canDefine).
+  bool setStructure(const char* text);
   // The top-level view name (added to the root's columns, without changing
   // the description, when missing); an empty view when the name belongs to
   // a column that is not a view.
   c4_ViewHandle view(const char* name) const;
   // "name[fields]" defines or redefines the top-level view name and
   // returns it (an unchanged definition, in any letter case, changes
-  // nothing); a bare "name" drops that view and returns an empty view.
+  // nothing); a bare "name" drops that view with its rows and returns an
+  // empty view. A definition canDefine refuses changes nothing and returns
+  // an empty view.
   c4_ViewHandle getAs(const char* text);
+  // Whether getAs may apply the definition text: false when it would give
+  // a property another type in a view (or subview) that holds rows. The
+  // column would keep its values in the old type while the description a
+  // commit stores gives the new one, so the values could not be read back;
+  // rather than convert them, which may lose data, such a change is
+  // refused. In a table without rows the column is simply replaced.
+  bool canDefine(const char* text) const;
 
   // False when the strategy is not valid; otherwise c4_Persist::Commit.
   bool commit(bool full = false);
@@ -131,6 +144,7 @@ class c4_StorageRoot : public c4_ViewHandle {
                                  c4_OpenMode mode);
   static c4_HandlerSeq* openFile(const char* path, c4_OpenMode mode);
   static c4_HandlerSeq* rootOf(const c4_ViewHandle& view);
+  std::string structureWith(const c4_FieldDef& field) const;
   c4_HandlerSeq& root() const;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cell_ref.h"
 #include "core/prop.h"
 #include "core/strategy.h"
 #include "core/view_handle.h"
@@ -93,6 +94,54 @@ TEST(StorageRootTest, DroppedViewIsNotWrittenAgain) {
     ASSERT_TRUE(db.commit());
   }
   EXPECT_EQ(DumpFile(file.path()), "keep[a:I]=[keep:V]{[a:I]{0}}");
+}
+
+TEST(StorageRootTest, DroppedViewTakesItsRowsAlong) {
+  ScratchFile file;
+  {
+    c4_StorageRoot db(file.path(), 1);
+    db.getAs("v[a:I,s[x:I]]").setRowCount(3);
+    db.view("loose").setRowCount(2);  // named, never described
+    ASSERT_TRUE(db.commit());
+    db.getAs("v");
+    db.getAs("loose");
+    EXPECT_EQ(db.getAs("v[a:I,s[x:I]]").rowCount(), 0);
+    EXPECT_EQ(db.view("loose").rowCount(), 0);
+    ASSERT_TRUE(db.commit());
+  }
+  c4_StorageRoot db(file.path(), 1);
+  EXPECT_EQ(db.view("v").rowCount(), 0);
+}
+
+// A column keeps its values in its type; a description that gave it
+// another one could not be read back after a commit.
+TEST(StorageRootTest, TypeChangeOfAViewWithRowsIsRefused) {
+  ScratchFile file;
+  const c4_IntProp a("a");
+  {
+    c4_StorageRoot db(file.path(), 1);
+    c4_ViewHandle v = db.getAs("v[a:I,b:S]");
+    v.setRowCount(2);
+    c4_CellRef(v.row(1), a).setInt(42);
+    c4_ViewHandle empty = db.getAs("w[a:I]");
+    EXPECT_FALSE(db.canDefine("v[a:S,b:S]"));
+    EXPECT_FALSE(db.canDefine("v[a:I,b[x:I]]"));
+    EXPECT_TRUE(db.canDefine("v[b:S,a:I,c:D]"));
+    EXPECT_TRUE(db.canDefine("w[a:S]"));
+    EXPECT_TRUE(db.canDefine("v"));
+    EXPECT_EQ(db.getAs("v[a:S,b:S]").rowCount(), 0);
+    EXPECT_FALSE(db.setStructure("v[a:S,b:S],w[a:I]"));
+    EXPECT_EQ(std::string(db.description().text()), "v[a:I,b:S],w[a:I]");
+    c4_ViewHandle retyped = db.getAs("w[a:S]");
+    retyped.setRowCount(1);
+    c4_CellRef(retyped.row(0), c4_StringProp("a")).setText("text");
+    ASSERT_TRUE(db.commit());
+  }
+  c4_StorageRoot db(file.path(), 1);
+  EXPECT_EQ(c4_CellRef(db.view("v").row(1), a).asInt(), 42);
+  EXPECT_EQ(
+      std::string(c4_CellRef(db.view("w").row(0), c4_StringProp("a")).asText()),
+      "text");
 }
 
 TEST(StorageRootTest, HandleOnARolledBackRootNoLongerCommits) {
