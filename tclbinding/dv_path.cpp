@@ -60,10 +60,11 @@ void DvPath::detach() {
 // with an empty view and the whole text, so that it names no row at all
 // rather than another one: a row part that is no number ("db.v!x") or has
 // more after its digits ("db.v!1e9", "db.v!1junk"), and a name after a row
-// that is no subview property of the view ("db.v!0.nosuch!0",
-// "db.v!1.5"). A subview of a row the view does not have ("db.v!9.sub!0"
-// on a shorter view) leaves it unresolved too, with its trailing row
-// number, so that it resolves once the row exists.
+// that is no property of the view ("db.v!0.nosuch!0", "db.v!1.5"). A name
+// of a property that is not a subview ends the path at the row before it
+// ("db.v!3.name!0" is row 3 of db.v). A subview of a row the view does not have
+// ("db.v!9.sub!0" on a shorter view) leaves it unresolved too, with its
+// trailing row number, so that it resolves once the row exists.
 int DvPath::parse(DvWorkspace& workspace) {
   ++parses;
   DvWordReader reader(text_.text(), text_.length());
@@ -85,8 +86,10 @@ int DvPath::parse(DvWorkspace& workspace) {
     c4_Str name = reader.next();
     if (!resolved_) continue;  // keep the whole text for a later parse
     int column = view_.findProperty(name.text());
-    if (column < 0 || view_.nthProperty(column).typeCode() != 'V')
-      return unresolve(text_.length());
+    // A name the view does not have names nothing; a property that holds
+    // no subviews ends the path at the row before it.
+    if (column < 0) return unresolve(text_.length());
+    if (view_.nthProperty(column).typeCode() != 'V') return mark;
     if (row >= view_.rowCount()) {
       unresolve(0);
       continue;

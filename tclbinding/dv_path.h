@@ -20,8 +20,8 @@
 //   - its storage was closed (detach): its text is then "?", its view
 //     empty, and it no longer belongs to any item,
 //   - or it did not resolve: a row part that is no number ("db.v!x",
-//     "db.v!1e9"), a name after a row that is no subview property
-//     ("db.v!0.nosuch!0"), or a subview of a row that does not exist
+//     "db.v!1e9"), a name after a row that is no property of the
+//     view ("db.v!0.nosuch!0"), or a subview of a row that does not exist
 //     ("db.v!9.sub" on a shorter view). Such a path keeps its whole text
 //     and has an empty view, so it names no row; it is never handed out by the
 //     cache, so it cannot stand in for the good path "db.v", and a cursor

@@ -26,9 +26,17 @@ set ::argc 0
 set ::rizerizu [info nameofexecutable]
 set ::hostTclLibrary $hostLibrary
 
+# A script that calls cleanupTests itself resets tcltest's counts; the
+# failures counted until then are kept here, so none is lost.
+set ::driverFailed 0
+rename tcltest::cleanupTests tcltest::driverCleanupTests
+proc tcltest::cleanupTests {args} {
+    incr ::driverFailed $::tcltest::numTests(Failed)
+    uplevel 1 [list tcltest::driverCleanupTests {*}$args]
+}
+
 source [file join [file dirname [info script]] helpers.tcl]
 source $testFile
 
-set failed $::tcltest::numTests(Failed)
 tcltest::cleanupTests
-exit [expr {$failed > 0}]
+exit [expr {$::driverFailed > 0}]

@@ -99,7 +99,7 @@ TEST(StorageRootTest, DroppedViewIsNotWrittenAgain) {
 TEST(StorageRootTest, DroppedViewTakesItsRowsAlong) {
   ScratchFile file;
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     db.getAs("v[a:I,s[x:I]]").setRowCount(3);
     db.view("loose").setRowCount(2);  // named, never described
     ASSERT_TRUE(db.commit());
@@ -109,7 +109,7 @@ TEST(StorageRootTest, DroppedViewTakesItsRowsAlong) {
     EXPECT_EQ(db.view("loose").rowCount(), 0);
     ASSERT_TRUE(db.commit());
   }
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   EXPECT_EQ(db.view("v").rowCount(), 0);
 }
 
@@ -119,7 +119,7 @@ TEST(StorageRootTest, TypeChangeOfAViewWithRowsIsRefused) {
   ScratchFile file;
   const c4_IntProp a("a");
   {
-    c4_StorageRoot db(file.path(), 1);
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
     c4_ViewHandle v = db.getAs("v[a:I,b:S]");
     v.setRowCount(2);
     c4_CellRef(v.row(1), a).setInt(42);
@@ -137,7 +137,7 @@ TEST(StorageRootTest, TypeChangeOfAViewWithRowsIsRefused) {
     c4_CellRef(retyped.row(0), c4_StringProp("a")).setText("text");
     ASSERT_TRUE(db.commit());
   }
-  c4_StorageRoot db(file.path(), 1);
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
   EXPECT_EQ(c4_CellRef(db.view("v").row(1), a).asInt(), 42);
   EXPECT_EQ(
       std::string(c4_CellRef(db.view("w").row(0), c4_StringProp("a")).asText()),
