@@ -156,6 +156,19 @@ bool c4_ColOfInts::setItem(int index, const c4_ByteBuf& bytes) {
   return storeValue(index, value);
 }
 
+bool c4_ColOfInts::canHold(int64_t rows, const c4_ByteBuf& value) const {
+  alignas(8) uint8_t bytes[8];
+  normalize(value, bytes);
+  int bits = width_;
+  if (itemBytes_ == 4) {
+    bits = std::max(bits, c4_IntWidth::needed(loadInt32(bytes)));
+  } else if (!std::all_of(bytes, bytes + 8, [](uint8_t b) { return b == 0; })) {
+    bits = 64;
+  }
+  return rows >= 0 && rows <= INT_MAX &&
+         c4_IntWidth::packedSize(rows, bits) <= kMaxSize;
+}
+
 bool c4_ColOfInts::storeValue(int index, const uint8_t* value) {
   if ((this->*setter_)(index, value)) return true;
   // An 8-byte value that does not fit needs all 64 bits; judging it by its

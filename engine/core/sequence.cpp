@@ -3,6 +3,7 @@
 
 #include "core/sequence.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/change_note.h"
@@ -169,15 +170,15 @@ int c4_Sequence::searchColumn(int propId) {
 int c4_Sequence::ensureColumn(const c4_Prop& prop) {
   const int found = findColumn(prop.propId());
   if (found >= 0 || prop.propId() < 0) return found;
-  c4_Handler* handler = makeHandler(prop);
+  std::unique_ptr<c4_Handler> handler(makeHandler(prop));
   if (handler == nullptr) return -1;
-  const int column = appendHandler(handler);
   const int rows = rowCount();
-  if (column >= 0 && rows > 0) {
-    c4_ByteBuf cleared;
-    handlerAt(column)->clearedValue(cleared);
+  c4_ByteBuf cleared;
+  handler->clearedValue(cleared);
+  if (rows > 0 && !handler->canInsertValues(cleared, rows)) return -1;
+  const int column = appendHandler(handler.release());
+  if (column >= 0 && rows > 0)
     handlerAt(column)->insertValues(0, cleared, rows);
-  }
   return column;
 }
 
@@ -228,47 +229,74 @@ void c4_Sequence::insertMissingDefaults(c4_Sequence* source, int index,
   }
 }
 
-// Row changes. Each announces itself to the dependents first; the note's
-// destructor delivers the change when the operation returns.
-
-void c4_Sequence::writeCell(int index, const c4_Prop& prop,
-                            const c4_ByteBuf& bytes) {
-  const int column = ensureColumn(prop);
-  if (column < 0) return;
-  c4_ChangeNote note(this);
-  if (dependents_) note.startSetCell(index, prop.propId(), bytes);
-  c4_Handler* h = handlerAt(column);
-  if (bytes.size() > 0) {
-    h->setItem(index, bytes);
-    return;
+// Whether every column can take the cursor's row: set at row index, or
+// (count > 0) inserted count times. Columns the source lacks take their
+// default. Asked after the source's columns exist here, before anything
+// else changes.
+bool c4_Sequence::columnsCanTake(const c4_RowCursor& cursor, int index,
+                                 int count) {
+  c4_Sequence* source = cursor.sequence;
+  c4_ByteBuf value;
+  for (int c = 0; c < handlerCount(); ++c) {
+    c4_Handler* h = handlerAt(c);
+    const int from = source->findColumn(h->propId());
+    if (from >= 0) {
+      fetchSourceValue(cursor, from, value);
+    } else {
+      h->clearedValue(value);
+    }
+    const bool fits = count > 0 ? h->canInsertValues(value, count)
+                                : h->canSetItem(index, value);
+    if (!fits) return false;
   }
-  c4_ByteBuf cleared;
-  h->clearedValue(cleared);
-  h->setItem(index, cleared);
+  return true;
 }
 
-void c4_Sequence::setRowFrom(int index, const c4_RowCursor& cursor) {
+// Row changes. Each announces itself to the dependents first; the note's
+// destructor delivers the change when the operation returns. A change the
+// columns cannot hold is refused before it is announced.
+
+bool c4_Sequence::writeCell(int index, const c4_Prop& prop,
+                            const c4_ByteBuf& bytes) {
+  const int column = ensureColumn(prop);
+  if (column < 0) return false;
+  c4_Handler* h = handlerAt(column);
+  c4_ByteBuf cleared;
+  if (bytes.size() == 0) h->clearedValue(cleared);
+  const c4_ByteBuf& value = bytes.size() > 0 ? bytes : cleared;
+  if (!h->canSetItem(index, value)) return false;
+  c4_ChangeNote note(this);
+  if (dependents_) note.startSetCell(index, prop.propId(), bytes);
+  h->setItem(index, value);
+  return true;
+}
+
+bool c4_Sequence::setRowFrom(int index, const c4_RowCursor& cursor) {
+  c4_Sequence* source = cursor.sequence;
+  const int n = ensureColumnsOf(source);
+  if (!columnsCanTake(cursor, index, 0)) return false;
   c4_ChangeNote note(this);
   if (dependents_) note.startSetRow(index, cursor);
-  c4_Sequence* source = cursor.sequence;
-  const int n = source->handlerCount();
   c4_ByteBuf value;
   for (int i = 0; i < n; ++i) {
     fetchSourceValue(cursor, i, value);
-    const int column = ensureColumn(source->handlerAt(i)->property());
+    const int column = findColumn(source->handlerAt(i)->propId());
     if (column >= 0) handlerAt(column)->setItem(index, value);
   }
   if (handlerCount() > n) setMissingToDefault(source, index);
+  return true;
 }
 
-void c4_Sequence::insertRowsAt(int index, const c4_RowCursor& cursor,
+bool c4_Sequence::insertRowsAt(int index, const c4_RowCursor& cursor,
                                int count) {
-  if (count <= 0) return;
+  if (count <= 0) return true;
+  const int before = rowCount();
+  if (count > INT_MAX - before) return false;
+  c4_Sequence* source = cursor.sequence;
+  const int n = ensureColumnsOf(source);
+  if (!columnsCanTake(cursor, index, count)) return false;
   c4_ChangeNote note(this);
   if (dependents_) note.startInsert(index, cursor, count);
-  c4_Sequence* source = cursor.sequence;
-  const int before = rowCount();
-  const int n = ensureColumnsOf(source);
   setRowCount(before + count);
 
   c4_ByteBuf value;
@@ -288,6 +316,7 @@ void c4_Sequence::insertRowsAt(int index, const c4_RowCursor& cursor,
     for (int k = 0; k < count; ++k) h->setItem(index + k, value);
   }
   if (handlerCount() > n) insertMissingDefaults(source, index, count);
+  return true;
 }
 
 void c4_Sequence::eraseRows(int index, int count) {
@@ -305,17 +334,18 @@ void c4_Sequence::moveRow(int from, int to) {
   for (int c = 0; c < handlerCount(); ++c) handlerAt(c)->moveValue(from, to);
 }
 
-void c4_Sequence::resize(int count) {
+bool c4_Sequence::resize(int count) {
   if (handlerCount() == 0) {
     setRowCount(count);
-    return;
+    return true;
   }
   const int rows = rowCount();
   if (count < rows) {
     eraseRows(count, rows - count);
   } else if (count > rows) {
-    insertRowsAt(rows, emptyRow(), count - rows);
+    return insertRowsAt(rows, emptyRow(), count - rows);
   }
+  return true;
 }
 
 // Dependents

@@ -326,6 +326,28 @@ int64_t c4_FormatB::room() const {
          std::max<int64_t>(pendingGrowth_, 0);
 }
 
+bool c4_FormatB::canSetItem(int row, const c4_ByteBuf& bytes) {
+  return fitsValue(row, bytes.size());
+}
+
+bool c4_FormatB::canInsertValues(const c4_ByteBuf& bytes, int count) {
+  return fitsValues(bytes.size(), count);
+}
+
+// A row with a memo keeps its value there; any other row's value replaces
+// its inline (or pending) bytes, and data may grow by room() only.
+bool c4_FormatB::fitsValue(int row, int64_t size) {
+  ensureMemos();
+  ensureOffsets();
+  if (row >= rows_) return size <= room();
+  if (memos_.find(row) != nullptr) return size <= c4_ColumnData::kMaxSize;
+  return size - itemLocation(row).length <= room();
+}
+
+bool c4_FormatB::fitsValues(int64_t size, int count) const {
+  return count <= 0 || size * count <= room();
+}
+
 void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   if (count <= 0) return;
   ensureMemos();

@@ -110,6 +110,10 @@ class c4_FormatB : public c4_FormatHandler {
   const void* getItem(int row, int& length) override;
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
+  // Whether the value fits: a memo column of its own, or data with the
+  // room the invariants leave it (see above).
+  bool canSetItem(int row, const c4_ByteBuf& bytes) override;
+  bool canInsertValues(const c4_ByteBuf& bytes, int count) override;
   // Opens room in data for all the batch's rows at once; when data cannot
   // grow that far, each run goes in on its own.
   void insertBatch(int row, const c4_ValueBatch& batch) override;
@@ -153,6 +157,13 @@ class c4_FormatB : public c4_FormatHandler {
   };
 
   Location itemLocation(int row);
+
+ protected:
+  // The room checks by the byte size of the value as stored.
+  bool fitsValue(int row, int64_t size);
+  bool fitsValues(int64_t size, int count) const;
+
+ private:
   void setValue(int row, const c4_ByteBuf& bytes, bool ignoreMemo);
   void setInline(int row, const c4_ByteBuf& value);
   void writeInline(int row, int old, const c4_ByteBuf& value);
