@@ -3,6 +3,7 @@
 #include "tclbinding/cmd_base.h"
 
 #include <climits>
+#include <new>
 
 #include "tclbinding/cell_value.h"
 #include "tclbinding/cursor_type.h"
@@ -10,6 +11,9 @@
 #include "tclbinding/property_type.h"
 
 const char* const kDvFixedRootRow = "a storage's root view has exactly one row";
+const char* const kDvViewTooLarge =
+    "view cannot grow that large: a view holds at most 2147483647 rows and a "
+    "column at most 2 GiB";
 
 DvCmdBase::DvCmdBase(Tcl_Interp* interp, DvWorkspace* workspace)
     : interp_(interp), workspace_(workspace), error_(TCL_OK) {}
@@ -20,6 +24,13 @@ int DvCmdBase::fail(const char* message, int code) {
       Tcl_SetObjResult(interp_, Tcl_NewStringObj(message, -1));
     error_ = code;
   }
+  return error_;
+}
+
+int DvCmdBase::outOfMemory() {
+  Tcl_SetObjResult(interp_, Tcl_NewStringObj("not enough memory", -1));
+  Tcl_SetErrorCode(interp_, "POSIX", "ENOMEM", "not enough memory", nullptr);
+  error_ = TCL_ERROR;
   return error_;
 }
 
@@ -123,7 +134,10 @@ DvRowRef DvCmdBase::asRowRef(Tcl_Obj* obj, DvRowMode mode) {
       fail("view index is too large");
       return row;
     }
-    row.view.setRowCount(index + 1);
+    if (!row.view.setRowCount(index + 1)) {
+      fail(kDvViewTooLarge);
+      return row;
+    }
     count = index + 1;
   }
   if (count < index) {
@@ -148,7 +162,13 @@ Tcl_Obj* DvCmdBase::getValue(const c4_RowCursor& row, const c4_Prop& prop,
 void DvCmdBase::setValue(const c4_RowCursor& row, const c4_Prop& prop,
                          Tcl_Obj* obj) {
   if (error_ != TCL_OK) return;
-  error_ = DvSetValue(interp_, row, prop, obj);
+  // Caught here rather than only by the dispatcher, so that a command
+  // that grew a view for the value takes those rows back.
+  try {
+    error_ = DvSetValue(interp_, row, prop, obj);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+  }
 }
 
 // The property is copied: converting the value may convert the very object

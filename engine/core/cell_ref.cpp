@@ -171,9 +171,7 @@ bool c4_CellRef::setFloat(double value) {
   return writeNumber(*this, narrowToFloat(value));
 }
 double c4_CellRef::asDouble() const { return readNumber<double>(); }
-bool c4_CellRef::setDouble(double value) {
-  return writeNumber(*this, value);
-}
+bool c4_CellRef::setDouble(double value) { return writeNumber(*this, value); }
 
 c4_ByteBuf c4_CellRef::asBytes() const {
   c4_ByteBuf value;

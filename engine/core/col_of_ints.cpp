@@ -235,18 +235,24 @@ bool c4_ColOfInts::removeItems(int index, int count) {
   return true;
 }
 
+// Opening items allocates; when that fails, the items are as they were.
 void c4_ColOfInts::shiftItems(int index, int count) {
   rows_ += count;
-  if (width_ >= 8) {
-    const int n = width_ >> 3;
-    if (count > 0) {
-      insertBytes(index * n, count * n, true);
-    } else {
-      removeBytes(index * n, -count * n);
+  try {
+    if (width_ >= 8) {
+      const int n = width_ >> 3;
+      if (count > 0) {
+        insertBytes(index * n, count * n, true);
+      } else {
+        removeBytes(index * n, -count * n);
+      }
+      keepItemsAligned();
+    } else if (width_ > 0) {
+      shiftPackedItems(index, count);
     }
-    keepItemsAligned();
-  } else if (width_ > 0) {
-    shiftPackedItems(index, count);
+  } catch (...) {
+    rows_ -= count;
+    throw;
   }
   DORVANE_ASSERT(itemsFit());
 }

@@ -216,19 +216,6 @@ void c4_Sequence::setMissingToDefault(c4_Sequence* source, int index) {
   }
 }
 
-// Inserts count defaults at index in every column whose property source
-// lacks.
-void c4_Sequence::insertMissingDefaults(c4_Sequence* source, int index,
-                                        int count) {
-  c4_ByteBuf cleared;
-  for (int c = 0; c < handlerCount(); ++c) {
-    c4_Handler* h = handlerAt(c);
-    if (source->findColumn(h->propId()) >= 0) continue;
-    h->clearedValue(cleared);
-    h->insertValues(index, cleared, count);
-  }
-}
-
 // Whether every column can take the cursor's row: set at row index, or
 // (count > 0) inserted count times. Columns the source lacks take their
 // default. Asked after the source's columns exist here, before anything
@@ -292,31 +279,50 @@ bool c4_Sequence::insertRowsAt(int index, const c4_RowCursor& cursor,
   if (count <= 0) return true;
   const int before = rowCount();
   if (count > INT_MAX - before) return false;
-  c4_Sequence* source = cursor.sequence;
-  const int n = ensureColumnsOf(source);
+  ensureColumnsOf(cursor.sequence);
   if (!columnsCanTake(cursor, index, count)) return false;
   c4_ChangeNote note(this);
   if (dependents_) note.startInsert(index, cursor, count);
   setRowCount(before + count);
-
-  c4_ByteBuf value;
-  c4_ByteBuf cleared;
-  for (int i = 0; i < n; ++i) {
-    fetchSourceValue(cursor, i, value);
-    const int column = findColumn(source->handlerAt(i)->propId());
-    if (column < 0) continue;
-    c4_Handler* h = handlerAt(column);
-    if (h->property().typeCode() != 'V') {
-      h->insertValues(index, value, count);
-      continue;
-    }
-    // Every new row gets its own copy of the subview.
-    h->clearedValue(cleared);
-    h->insertValues(index, cleared, count);
-    for (int k = 0; k < count; ++k) h->setItem(index + k, value);
+  // Running out of memory in the middle takes the rows back out of the
+  // columns that took them, so the table stays whole.
+  int done = 0;
+  try {
+    for (; done < handlerCount(); ++done)
+      insertColumnRows(done, cursor, index, count);
+  } catch (...) {
+    for (int c = 0; c < done; ++c) handlerAt(c)->removeValues(index, count);
+    setRowCount(before);
+    throw;
   }
-  if (handlerCount() > n) insertMissingDefaults(source, index, count);
   return true;
+}
+
+// Every new row of a subview column gets its own copy of the subview.
+void c4_Sequence::insertColumnRows(int column, const c4_RowCursor& cursor,
+                                   int index, int count) {
+  c4_Handler* h = handlerAt(column);
+  c4_Sequence* source = cursor.sequence;
+  const int from = source->findColumn(h->propId());
+  c4_ByteBuf value;
+  if (from >= 0) {
+    fetchSourceValue(cursor, from, value);
+  } else {
+    h->clearedValue(value);
+  }
+  if (h->property().typeCode() != 'V' || from < 0) {
+    h->insertValues(index, value, count);
+    return;
+  }
+  c4_ByteBuf cleared;
+  h->clearedValue(cleared);
+  h->insertValues(index, cleared, count);
+  try {
+    for (int k = 0; k < count; ++k) h->setItem(index + k, value);
+  } catch (...) {
+    h->removeValues(index, count);
+    throw;
+  }
 }
 
 void c4_Sequence::eraseRows(int index, int count) {

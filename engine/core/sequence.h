@@ -167,7 +167,10 @@ class c4_Sequence {
   int ensureColumnsOf(c4_Sequence* source);
   bool columnsCanTake(const c4_RowCursor& cursor, int index, int count);
   void setMissingToDefault(c4_Sequence* source, int index);
-  void insertMissingDefaults(c4_Sequence* source, int index, int count);
+  // Inserts count copies of the cursor row's value for column (its
+  // default when the row lacks the property) at index.
+  void insertColumnRows(int column, const c4_RowCursor& cursor, int index,
+                        int count);
 
   int useCount_;
   std::unique_ptr<c4_DependentList> dependents_;

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "core/check.h"
+#include "core/format_home.h"
 #include "core/handler_seq.h"
 #include "core/int_width.h"
 #include "core/value_batch.h"
 #include "core/varint.h"
-#include "core/format_home.h"
 #include "persist/formats/format_walk.h"
 #include "persist/persist.h"
 
@@ -358,8 +358,8 @@ void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
                                : c4_ByteBuf(bytes.data(), bytes.size(), true);
   mergeFrom(row);
   recalc_ = true;
-  memos_.insertRows(row, count);
   fillInline(row, value, count);
+  memos_.insertRows(row, count);
   rows_ += count;
   DORVANE_ASSERT(isSound());
 }
@@ -396,7 +396,8 @@ void c4_FormatB::insertBatch(int row, const c4_ValueBatch& batch) {
 }
 
 // Opens count rows at row in offsets and data, each holding value; when
-// the data column cannot grow that far, the rows hold empty values.
+// the data column cannot grow that far, the rows hold empty values. An
+// allocation that fails leaves both as they were.
 void c4_FormatB::fillInline(int row, const c4_ByteBuf& value, int count) {
   const int64_t total = int64_t{value.size()} * count;
   if (total > 0 && total <= room()) {
@@ -404,7 +405,12 @@ void c4_FormatB::fillInline(int row, const c4_ByteBuf& value, int count) {
     if (data_.insertBytes(start, static_cast<int>(total), false)) {
       const int n = value.size();
       for (int k = 0; k < count; ++k) data_.writeRange(start + k * n, value);
-      offsets_.insertRows(row, n, count);
+      try {
+        offsets_.insertRows(row, n, count);
+      } catch (...) {
+        data_.removeBytes(start, static_cast<int>(total));
+        throw;
+      }
       return;
     }
   }

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "core/byte_buf.h"
+#include "core/format_home.h"
 #include "core/handler_seq.h"
 #include "core/int_width.h"
 #include "core/value_batch.h"
 #include "core/varint.h"
-#include "core/format_home.h"
 #include "persist/formats/format_walk.h"
 
 c4_FormatX::c4_FormatX(const c4_Prop& prop, c4_HandlerSeq& owner)
