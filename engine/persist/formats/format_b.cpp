@@ -77,6 +77,7 @@ c4_FormatB::c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner)
 
 c4_FormatB::~c4_FormatB() {
   releaseMemoList();
+  releaseColumnClaims();
   refundLegacy();
 }
 
@@ -100,6 +101,7 @@ int c4_FormatB::memoCount() {
 
 void c4_FormatB::forgetStored() {
   releaseMemoList();
+  releaseColumnClaims();
   refundLegacy();
   memos_.clear();
   memosRead_ = true;
@@ -131,22 +133,47 @@ void c4_FormatB::defineFrom(int rows, c4_VarintReader* cursor) {
     sizes_.setLocation(0, 0);
   }
   memoList_.readLocation(*cursor);
+  if (!claimColumn(data_) || !claimColumn(sizes_)) {
+    // Bytes another column holds: damaged, every inline value is empty.
+    releaseColumnClaims();
+    data_.setLocation(0, 0);
+    sizes_.setLocation(0, 0);
+  }
   sizes_.setRows(rows);
   offsetsReady_ = false;
   findMemoList();
+}
+
+bool c4_FormatB::claimColumn(const c4_ColumnData& column) {
+  c4_FormatHome* home = owner().home();
+  const int32_t position = column.filePosition();
+  if (home == nullptr || position <= 0 || column.columnSize() == 0) return true;
+  if (!home->claimStructureRange(position, column.columnSize())) return false;
+  claimedColumns_.push_back(position);
+  return true;
+}
+
+void c4_FormatB::releaseColumnClaims() {
+  c4_FormatHome* home = owner().home();
+  if (home != nullptr) {
+    for (const int32_t position : claimedColumns_)
+      home->releaseStructureRange(position);
+  }
+  claimedColumns_.clear();
 }
 
 void c4_FormatB::claimMemoList() {
   c4_FormatHome* home = owner().home();
   const int32_t position = memoList_.filePosition();
   if (home == nullptr || position == 0) return;
-  if (home->claimStructure(position)) claimedMemoList_ = position;
+  if (home->claimStructureRange(position, memoList_.columnSize()))
+    claimedMemoList_ = position;
 }
 
 void c4_FormatB::releaseMemoList() {
   c4_FormatHome* home = owner().home();
   if (claimedMemoList_ != 0 && home != nullptr)
-    home->releaseStructure(claimedMemoList_);
+    home->releaseStructureRange(claimedMemoList_);
   claimedMemoList_ = 0;
 }
 
@@ -189,7 +216,7 @@ void c4_FormatB::readMemoList() {
     const int32_t skip = cursor.readNumber();
     if (cursor.failed() || skip < 0 || skip >= rows_ - row) break;
     row += skip;
-    if (!probe.readLocation(cursor)) break;
+    if (!probe.readLocation(cursor) || !claimColumn(probe)) break;
     memos_.appendStored(row, probe.filePosition(), probe.columnSize());
     ++row;
   }
