@@ -8,8 +8,17 @@
 #include "tclbinding/int_range.h"
 
 const char* const kDvUnsupportedType = "unsupported property type";
+const char* const kDvValueTooLarge =
+    "value does not fit: a column of a view holds at most 2 GiB";
 
 namespace {
+
+// The outcome of a write that the engine may refuse.
+int Stored(Tcl_Interp* interp, bool stored) {
+  if (stored) return TCL_OK;
+  Tcl_SetResult(interp, const_cast<char*>(kDvValueTooLarge), TCL_STATIC);
+  return TCL_ERROR;
+}
 
 bool IsReadable(char type) {
   switch (type) {
@@ -68,37 +77,29 @@ int DvSetValue(Tcl_Interp* interp, const c4_RowCursor& row, const c4_Prop& prop,
     case 'I': {
       int32_t value = 0;
       if (DvGetInt32(interp, obj, &value) != TCL_OK) return TCL_ERROR;
-      cell.setInt(value);
-      return TCL_OK;
+      return Stored(interp, cell.setInt(value));
     }
     case 'L': {
       int64_t value = 0;
       if (DvGetInt64(interp, obj, &value) != TCL_OK) return TCL_ERROR;
-      cell.setLong(value);
-      return TCL_OK;
+      return Stored(interp, cell.setLong(value));
     }
     case 'F':
     case 'D': {
       double value = 0;
       if (Tcl_GetDoubleFromObj(interp, obj, &value) != TCL_OK) return TCL_ERROR;
-      if (prop.typeCode() == 'F') {
-        cell.setFloat(value);
-      } else {
-        cell.setDouble(value);
-      }
-      return TCL_OK;
+      return Stored(interp, prop.typeCode() == 'F' ? cell.setFloat(value)
+                                                   : cell.setDouble(value));
     }
     case 'S': {
       int length = 0;
       const char* text = Tcl_GetStringFromObj(obj, &length);
-      cell.write(c4_ByteBuf(text, length + 1));
-      return TCL_OK;
+      return Stored(interp, cell.write(c4_ByteBuf(text, length + 1)));
     }
     case 'B': {
       int length = 0;
       const unsigned char* bytes = Tcl_GetByteArrayFromObj(obj, &length);
-      cell.write(c4_ByteBuf(bytes, length));
-      return TCL_OK;
+      return Stored(interp, cell.write(c4_ByteBuf(bytes, length)));
     }
     default:
       Tcl_SetResult(interp, const_cast<char*>(kDvUnsupportedType), TCL_STATIC);

@@ -20,6 +20,9 @@
 
 // The message for a type letter that cannot be read or set.
 extern const char* const kDvUnsupportedType;
+// The message for a value its column cannot hold: a column of a view holds
+// at most 2 GiB.
+extern const char* const kDvValueTooLarge;
 
 // Writes the cell's value into obj (which must not be shared), or into a
 // new object when obj is null, and returns that object. Null, with
@@ -27,8 +30,9 @@ extern const char* const kDvUnsupportedType;
 Tcl_Obj* DvGetValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj);
 
 // Stores obj's value in the cell. TCL_ERROR with Tcl's conversion message,
-// or with kDvUnsupportedType for V and unknown type letters, in the
-// interpreter result.
+// with kDvUnsupportedType for V and unknown type letters, or with
+// kDvValueTooLarge when the column cannot hold the value (the cell keeps
+// its old value), in the interpreter result.
 int DvSetValue(Tcl_Interp* interp, const c4_RowCursor& row, const c4_Prop& prop,
                Tcl_Obj* obj);
 

@@ -3,6 +3,7 @@
 #include "tclbinding/cmd_base.h"
 
 #include <climits>
+#include <new>
 
 #include "tclbinding/cell_value.h"
 #include "tclbinding/cursor_type.h"
@@ -12,6 +13,9 @@
 
 const char* const kDvFixedRootRow = "a storage's root view has exactly one row";
 const char* const kDvTooManyNames = "too many property names";
+const char* const kDvViewTooLarge =
+    "view cannot grow that large: a view holds at most 2147483647 rows and a "
+    "column at most 2 GiB";
 
 DvCmdBase::DvCmdBase(Tcl_Interp* interp, DvWorkspace* workspace)
     : interp_(interp), workspace_(workspace), error_(TCL_OK) {}
@@ -31,6 +35,13 @@ int DvCmdBase::failSystem(const char* message, int systemError) {
     Tcl_PosixError(interp_);
   }
   return fail(message);
+}
+
+int DvCmdBase::outOfMemory() {
+  Tcl_SetObjResult(interp_, Tcl_NewStringObj("not enough memory", -1));
+  Tcl_SetErrorCode(interp_, "POSIX", "ENOMEM", "not enough memory", nullptr);
+  error_ = TCL_ERROR;
+  return error_;
 }
 
 int DvCmdBase::getInt(Tcl_Obj* obj) {
@@ -133,7 +144,10 @@ DvRowRef DvCmdBase::asRowRef(Tcl_Obj* obj, DvRowMode mode) {
       fail("view index is too large");
       return row;
     }
-    row.view.setRowCount(index + 1);
+    if (!row.view.setRowCount(index + 1)) {
+      fail(kDvViewTooLarge);
+      return row;
+    }
     count = index + 1;
   }
   if (count < index) {
@@ -162,7 +176,13 @@ void DvCmdBase::setValue(const c4_RowCursor& row, const c4_Prop& prop,
     fail(kDvTooManyNames);
     return;
   }
-  error_ = DvSetValue(interp_, row, prop, obj);
+  // Caught here rather than only by the dispatcher, so that a command
+  // that grew a view for the value takes those rows back.
+  try {
+    error_ = DvSetValue(interp_, row, prop, obj);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+  }
 }
 
 // The property is copied: converting the value may convert the very object

@@ -26,6 +26,10 @@ extern const char* const kDvFixedRootRow;
 // has is held by another name.
 extern const char* const kDvTooManyNames;
 
+// The message for rows the engine cannot add: a view holds at most
+// 2147483647 rows, a column at most 2 GiB.
+extern const char* const kDvViewTooLarge;
+
 // How asRowRef checks the row of a cursor against its view.
 enum class DvRowMode {
   kExistingRow,  // the row must exist
@@ -66,6 +70,11 @@ class DvCmdBase {
   int failSystem(const char* message, int systemError);
   int error() const { return error_; }
   void setError(int code) { error_ = code; }
+  // Records that the engine ran out of memory (it threw std::bad_alloc),
+  // replacing any error recorded before: "not enough memory", with
+  // errorCode POSIX ENOMEM as Tcl's own commands set it. Returns
+  // TCL_ERROR. The engine leaves a change it could not finish undone.
+  int outOfMemory();
 
   // Tcl conversions: nothing happens once an error is recorded; a failure
   // records Tcl's code with Tcl's message as the result. getInt refuses a
@@ -101,8 +110,9 @@ class DvCmdBase {
   // a type that cannot be read.
   Tcl_Obj* getValue(const c4_RowCursor& row, const c4_Prop& prop,
                     Tcl_Obj* obj = nullptr);
-  // Stores a value, recording a conversion error, or kDvTooManyNames for
-  // a property without an id (which could hold no value).
+  // Stores a value, recording a conversion error, kDvTooManyNames for a
+  // property without an id (which could hold no value), a value the column
+  // cannot hold, or an allocation failure.
   void setValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj);
   // Sets property/value pairs from objv[0..count) while two words remain;
   // the first failing pair stops the rest.

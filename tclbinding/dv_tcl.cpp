@@ -2,6 +2,8 @@
 
 #include "tclbinding/dv_tcl.h"
 
+#include <new>
+
 #include "tclbinding/dv_lock.h"
 
 namespace {
@@ -64,7 +66,13 @@ int DvTcl::Dispatcher(ClientData data, Tcl_Interp* interp, int objc,
     code = self->usageError();
   } else {
     DvLockGuard lock(interp);
-    code = self->execute();
+    // An allocation the engine cannot make ends the command, not the
+    // process: the engine undoes the change it could not finish.
+    try {
+      code = self->execute();
+    } catch (const std::bad_alloc&) {
+      code = self->outOfMemory();
+    }
   }
   self->objc_ = saved.objc;
   self->objv_ = saved.objv;

@@ -2,7 +2,8 @@
 //
 // The Tcl command dv::<word> calls Dispatcher with its DvTcl as client
 // data. The dispatcher checks the word count against the usage table,
-// takes DvLock and runs the operation of the command's id; each operation
+// takes DvLock and runs the operation of the command's id (an allocation
+// failure in the engine becomes a Tcl error there); each operation
 // is defined in the file of its command family (file_command.cpp,
 // get_set_commands.cpp, row_command.cpp, view_command.cpp,
 // cursor_command.cpp, loop_command.cpp, pending_commands.cpp).

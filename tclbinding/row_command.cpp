@@ -15,6 +15,7 @@
 #include <climits>
 
 #include "core/row_value.h"
+#include "tclbinding/cell_value.h"
 #include "tclbinding/cursor_type.h"
 #include "tclbinding/dv_path.h"
 #include "tclbinding/dv_tcl.h"
@@ -115,17 +116,20 @@ int DvTcl::rowInsert() {
   if (count > 0) {
     if (count > INT_MAX - row.view.rowCount())
       return fail("view index is too large");
-    row.view.insertAt(row.index, c4_RowValue(), count);
+    if (!row.view.insertAt(row.index, c4_RowValue(), count))
+      return fail(kDvViewTooLarge);
     workspace()->invalidateBelow(*path.get());
     if (objc_ > 4) {
       DvRowRef source = asRowRef(objv_[4], DvRowMode::kExistingRow);
+      for (int i = 0; i < count && error() == TCL_OK; ++i) {
+        if (!row.view.setAtGrow(row.index + i, source.cursor()))
+          fail(kDvValueTooLarge);
+      }
       if (error() != TCL_OK) {
         row.view.removeAt(row.index, count);
         workspace()->invalidateBelow(*path.get());
         return error();
       }
-      for (int i = 0; i < count; ++i)
-        row.view.setAtGrow(row.index + i, source.cursor());
       workspace()->invalidateBelow(*path.get());
     }
   }
@@ -140,7 +144,8 @@ int DvTcl::rowReplace() {
   if (objc_ > 3) {
     DvRowRef source = asRowRef(objv_[3], DvRowMode::kExistingRow);
     if (error() != TCL_OK) return error();
-    row.view.setAtGrow(row.index, source.cursor());
+    if (!row.view.setAtGrow(row.index, source.cursor()))
+      return fail(kDvValueTooLarge);
   } else {
     row.view.setAtGrow(row.index, c4_RowValue());
   }

@@ -163,7 +163,7 @@ int DvTcl::viewSize() {
     if (!path->resolved()) return fail("view index is out of range");
     if (count != view.rowCount()) {
       if (path->isStorageRoot()) return fail(kDvFixedRootRow);
-      view.setRowCount(count);
+      if (!view.setRowCount(count)) return fail(kDvViewTooLarge);
       workspace()->invalidateBelow(*path.get());
     }
   }
@@ -201,7 +201,7 @@ int DvTcl::viewLocate() {
   if (!found) {
     if (!force) return fail("key not found");
     if (path->isStorageRoot()) return fail(kDvFixedRootRow);
-    view.insertAt(position, key);
+    if (!view.insertAt(position, key)) return fail(kDvViewTooLarge);
     workspace()->invalidateBelow(*path.get());
   }
   Tcl_SetObjResult(interp(), Tcl_NewIntObj(position));

@@ -18,8 +18,8 @@
 namespace {
 
 template <typename T>
-void writeNumber(c4_CellRef& cell, T value) {
-  cell.write(c4_ByteBuf(&value, static_cast<int>(sizeof value)));
+bool writeNumber(c4_CellRef& cell, T value) {
+  return cell.write(c4_ByteBuf(&value, static_cast<int>(sizeof value)));
 }
 
 // Converting a finite double beyond the float range is undefined in C++;
@@ -134,17 +134,17 @@ bool c4_CellRef::read(c4_ByteBuf& buffer) const {
   return cursor_.sequence->readCell(cursor_.index, propId(), buffer);
 }
 
-void c4_CellRef::write(const c4_ByteBuf& bytes) {
-  cursor_.sequence->writeCell(cursor_.index, *property_, bytes);
+bool c4_CellRef::write(const c4_ByteBuf& bytes) {
+  return cursor_.sequence->writeCell(cursor_.index, *property_, bytes);
 }
 
-void c4_CellRef::assignFrom(const c4_CellRef& other) {
+bool c4_CellRef::assignFrom(const c4_CellRef& other) {
   c4_ByteBuf value;
   if (other.read(value)) {
     // A borrowed value may lie in the column about to change.
     value = c4_ByteBuf(value.data(), value.size(), true);
   }
-  write(value);
+  return write(value);
 }
 
 bool c4_CellRef::equals(const c4_CellRef& other) const {
@@ -163,15 +163,15 @@ bool c4_CellRef::equals(const c4_CellRef& other) const {
 }
 
 int32_t c4_CellRef::asInt() const { return readNumber<int32_t>(); }
-void c4_CellRef::setInt(int32_t value) { writeNumber(*this, value); }
+bool c4_CellRef::setInt(int32_t value) { return writeNumber(*this, value); }
 int64_t c4_CellRef::asLong() const { return readNumber<int64_t>(); }
-void c4_CellRef::setLong(int64_t value) { writeNumber(*this, value); }
+bool c4_CellRef::setLong(int64_t value) { return writeNumber(*this, value); }
 double c4_CellRef::asFloat() const { return readNumber<float>(); }
-void c4_CellRef::setFloat(double value) {
-  writeNumber(*this, narrowToFloat(value));
+bool c4_CellRef::setFloat(double value) {
+  return writeNumber(*this, narrowToFloat(value));
 }
 double c4_CellRef::asDouble() const { return readNumber<double>(); }
-void c4_CellRef::setDouble(double value) { writeNumber(*this, value); }
+bool c4_CellRef::setDouble(double value) { return writeNumber(*this, value); }
 
 c4_ByteBuf c4_CellRef::asBytes() const {
   c4_ByteBuf value;
@@ -179,7 +179,7 @@ c4_ByteBuf c4_CellRef::asBytes() const {
   return c4_ByteBuf(value.data(), value.size(), true);
 }
 
-void c4_CellRef::setBytes(const c4_ByteBuf& bytes) { write(bytes); }
+bool c4_CellRef::setBytes(const c4_ByteBuf& bytes) { return write(bytes); }
 
 const char* c4_CellRef::asText() const {
   int row = 0;
@@ -204,9 +204,9 @@ const char* c4_CellRef::asText() const {
   return reinterpret_cast<const char*>(temp.data());
 }
 
-void c4_CellRef::setText(const char* text) {
+bool c4_CellRef::setText(const char* text) {
   if (text == nullptr) text = "";
-  write(c4_ByteBuf(text, static_cast<int>(std::strlen(text)) + 1));
+  return write(c4_ByteBuf(text, static_cast<int>(std::strlen(text)) + 1));
 }
 
 c4_ViewHandle c4_CellRef::asView() const {
@@ -219,8 +219,7 @@ c4_ViewHandle c4_CellRef::asView() const {
 bool c4_CellRef::setView(const c4_ViewHandle& view) {
   const char type = columnType();
   if ((type == 0 ? property_->typeCode() : type) != 'V') return false;
-  write(c4_ValueTypes::subviewValue(view.sequence()));
-  return true;
+  return write(c4_ValueTypes::subviewValue(view.sequence()));
 }
 
 c4_ByteBuf c4_CellRef::access(int offset, int length, bool noCopy) const {
@@ -282,6 +281,5 @@ bool c4_CellRef::modify(const c4_ByteBuf& bytes, int offset, int diff) {
   reshapeCopy(copy, r);
   if (n > 0)
     std::memcpy(copy.data() + offset, given.data(), static_cast<size_t>(n));
-  write(c4_ByteBuf(copy.data(), static_cast<int>(copy.size())));
-  return true;
+  return write(c4_ByteBuf(copy.data(), static_cast<int>(copy.size())));
 }

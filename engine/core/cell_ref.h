@@ -64,29 +64,32 @@ class c4_CellRef {
   // may be borrowed until the column changes. False when absent.
   bool read(c4_ByteBuf& buffer) const;
   // Stores the bytes (adding the column when absent); empty bytes store
-  // the type's default value.
-  void write(const c4_ByteBuf& bytes);
+  // the type's default value. False, with the cell unchanged, when the
+  // column cannot be added or cannot hold the value (a column holds at
+  // most c4_ColumnData::kMaxSize bytes, just under 2 GiB). The typed
+  // setters below report the same.
+  bool write(const c4_ByteBuf& bytes);
   // Copies the other cell's value here (the default when it is absent).
-  void assignFrom(const c4_CellRef& other);
+  bool assignFrom(const c4_CellRef& other);
   // Bytewise equality of the two values (letter case counts, unlike the
   // ordering of texts); an absent side counts as zero bytes of the other
   // side's length.
   bool equals(const c4_CellRef& other) const;
 
   int32_t asInt() const;
-  void setInt(int32_t value);
+  bool setInt(int32_t value);
   int64_t asLong() const;
-  void setLong(int64_t value);
+  bool setLong(int64_t value);
   // Stored as a 4-byte float: read widened, written narrowed (a finite
   // value beyond the float range becomes an infinity).
   double asFloat() const;
-  void setFloat(double value);
+  bool setFloat(double value);
   double asDouble() const;
-  void setDouble(double value);
+  bool setDouble(double value);
 
   // An owned copy of the value; empty when absent.
   c4_ByteBuf asBytes() const;
-  void setBytes(const c4_ByteBuf& bytes);
+  bool setBytes(const c4_ByteBuf& bytes);
 
   // The text, NUL-terminated; "" when absent or empty. The address points
   // into the column (valid until the column changes) or, for a value
@@ -94,15 +97,15 @@ class c4_CellRef {
   // (valid until its next use).
   const char* asText() const;
   // Stores the characters and the terminating NUL; null stores "".
-  void setText(const char* text);
+  bool setText(const char* text);
 
   // A view on the cell's subview; a new empty view when the property is
   // absent or its column is not a subview column.
   c4_ViewHandle asView() const;
   // Replaces the subview's rows by copies of the view's rows. False
   // (nothing changed) when the cell's column exists and is not a subview
-  // column, or when the property is not of type V and its column is
-  // absent.
+  // column, when the property is not of type V and its column is
+  // absent, or when the rows do not fit.
   bool setView(const c4_ViewHandle& view);
 
   // Part of a byte value: up to length bytes from offset (length 0 means
@@ -119,7 +122,8 @@ class c4_CellRef {
   // written at offset. Bytes that are inserted but not written are zero.
   // A value with a memo column changes in that column, any other value is
   // changed as a copy and written back. False (nothing changed) when
-  // absent, for a subview column, or for a negative offset.
+  // absent, for a subview column, for a negative offset, or when the
+  // value would not fit.
   bool modify(const c4_ByteBuf& bytes, int offset, int diff);
 
  private:

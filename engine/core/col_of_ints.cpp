@@ -191,6 +191,19 @@ bool c4_ColOfInts::setItems(int index, const uint8_t* values, int count) {
   return true;
 }
 
+bool c4_ColOfInts::canHold(int64_t rows, const c4_ByteBuf& value) const {
+  alignas(8) uint8_t bytes[8];
+  normalize(value, bytes);
+  int bits = width_;
+  if (itemBytes_ == 4) {
+    bits = std::max(bits, c4_IntWidth::needed(loadInt32(bytes)));
+  } else if (!std::all_of(bytes, bytes + 8, [](uint8_t b) { return b == 0; })) {
+    bits = 64;
+  }
+  return rows >= 0 && rows <= INT_MAX &&
+         c4_IntWidth::packedSize(rows, bits) <= kMaxSize;
+}
+
 bool c4_ColOfInts::storeValue(int index, const uint8_t* value) {
   if ((this->*setter_)(index, value)) return true;
   // An 8-byte value that does not fit needs all 64 bits; judging it by its
@@ -257,18 +270,24 @@ bool c4_ColOfInts::removeItems(int index, int count) {
   return true;
 }
 
+// Opening items allocates; when that fails, the items are as they were.
 void c4_ColOfInts::shiftItems(int index, int count) {
   rows_ += count;
-  if (width_ >= 8) {
-    const int n = width_ >> 3;
-    if (count > 0) {
-      insertBytes(index * n, count * n, true);
-    } else {
-      removeBytes(index * n, -count * n);
+  try {
+    if (width_ >= 8) {
+      const int n = width_ >> 3;
+      if (count > 0) {
+        insertBytes(index * n, count * n, true);
+      } else {
+        removeBytes(index * n, -count * n);
+      }
+      keepItemsAligned();
+    } else if (width_ > 0) {
+      shiftPackedItems(index, count);
     }
-    keepItemsAligned();
-  } else if (width_ > 0) {
-    shiftPackedItems(index, count);
+  } catch (...) {
+    rows_ -= count;
+    throw;
   }
   DORVANE_ASSERT(itemsFit());
 }

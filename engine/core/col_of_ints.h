@@ -83,6 +83,11 @@ class c4_ColOfInts : public c4_ColumnData {
   // stored) only when the column cannot grow to the width needed.
   bool setItems(int index, const uint8_t* values, int count);
 
+  // Whether `rows` items fit the column (kMaxSize bytes) at the width it
+  // has once value is stored: the current width, or the one the value
+  // widens it to. What setItem and insertItems need, asked before either.
+  bool canHold(int64_t rows, const c4_ByteBuf& value) const;
+
   // Opens count items holding the value at index. False (nothing changed)
   // when index is outside [0, rowCount()] or the column would grow too
   // large.

@@ -539,3 +539,38 @@ TEST_F(ColOfIntsTest, NegativeRowCountLeavesNoItems) {
 }
 
 }  // namespace
+
+// --- Room ---
+
+// canHold judges the width a value would widen the column to, the row
+// count given, against the largest column (just under 2 GiB).
+TEST_F(ColOfIntsTest, CanHoldJudgesTheWidthTheValueNeeds) {
+  const int64_t maxBytes = c4_ColumnData::kMaxSize;
+  const struct {
+    const char* name;
+    int itemBytes;
+    int64_t stored;  // value in the column's one row
+    int64_t rows;
+    int64_t value;
+    bool fits;
+  } cases[] = {
+      {"zeros take no bytes", 4, 0, INT_MAX, 0, true},
+      {"one bit for all rows", 4, 0, INT_MAX, 1, true},
+      {"32 bits up to the limit", 4, 0, maxBytes / 4, 100000, true},
+      {"32 bits past it", 4, 0, maxBytes / 4 + 1, 100000, false},
+      {"a narrow value in a wide column", 4, 100000, maxBytes / 4 + 1, 1,
+       false},
+      {"64 bits up to the limit", 8, 7, maxBytes / 8, 1, true},
+      {"64 bits past it", 8, 7, maxBytes / 8 + 1, 1, false},
+      {"rows past INT_MAX", 4, 0, int64_t{INT_MAX} + 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    IntColumn ints(c.itemBytes, false);
+    ints.append(c.stored);
+    uint8_t storage[8];
+    EXPECT_EQ(
+        ints.column.canHold(c.rows, valueBytes(c.value, c.itemBytes, storage)),
+        c.fits)
+        << c.name;
+  }
+}

@@ -330,10 +330,17 @@ void c4_ColumnData::closeGap() {
   slack_ = 0;
 }
 
+// An allocation that fails takes the new slots and the segments made so
+// far back out before the failure travels on, so the column is as it was.
 void c4_ColumnData::insertSegments(int slot, int n) {
   segments_.insertAt(slot, nullptr, n);
-  for (int i = 0; i < n; ++i)
-    segments_.setAt(slot + i, new uint8_t[kSegmentSize]());
+  try {
+    for (int i = 0; i < n; ++i)
+      segments_.setAt(slot + i, new uint8_t[kSegmentSize]());
+  } catch (...) {
+    removeSlots(slot, n);
+    throw;
+  }
 }
 
 void c4_ColumnData::removeSlots(int first, int n) {

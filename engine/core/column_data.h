@@ -120,6 +120,8 @@ class c4_ColumnData {
   // Opens count bytes at offset: zero when zeroFill is set, otherwise of
   // unspecified content until written. False (nothing changed) when offset
   // is outside [0, columnSize()] or the column would exceed kMaxSize.
+  // When memory for the new segments runs out, std::bad_alloc leaves the
+  // bytes as they were (the gap may have moved).
   bool insertBytes(int offset, int count, bool zeroFill);
 
   // Removes count bytes at offset. False (nothing changed) when the range

@@ -1,4 +1,4 @@
-// c4_FormatHome: the registers of claimed structure columns, and the bytes
+// c4_FormatHome: the register of claimed column ranges, and the bytes
 // legacy columns take their values from.
 
 #include "core/format_home.h"
@@ -8,14 +8,6 @@
 #include "core/strategy.h"
 
 c4_FormatHome::~c4_FormatHome() = default;
-
-bool c4_FormatHome::claimStructure(int32_t position) {
-  return claimed_.insert(position).second;
-}
-
-void c4_FormatHome::releaseStructure(int32_t position) {
-  claimed_.erase(position);
-}
 
 bool c4_FormatHome::claimStructureRange(int32_t position, int32_t size) {
   const int64_t start = position;

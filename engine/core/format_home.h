@@ -9,9 +9,9 @@
 //     persistence();
 //   - the automatic commit that a storage root runs when it is destroyed;
 //   - the reader of a legacy datafile's structure stream;
-//   - registers of the structure columns (subview columns, memo lists)
-//     whose objects are currently built from the datafile (see the
-//     claims below);
+//   - the register of the byte ranges of columns read from the datafile
+//     that build objects or values (subview columns, bytes columns, memo
+//     lists; see the claims below);
 //   - the count of bytes that legacy columns have taken their values from.
 //
 // The root table owns its home and deletes it through the virtual
@@ -22,7 +22,6 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_set>
 
 #include "core/column_home.h"
 
@@ -60,27 +59,24 @@ class c4_FormatHome : public c4_ColumnHome {
   // --- Claimed structure columns ---
 
   // Some columns hold structure that builds further objects: a subview
-  // column's bytes build subviews, a memo list's build memo columns. A
-  // sound datafile never lets two columns share bytes; a damaged one could
-  // point many such columns (or a subview column nested inside its own
-  // subviews) at the same bytes and so make the tree of subviews grow
-  // without bound. Such a column therefore claims its bytes before it
-  // builds from them and releases the claim when what it built is
-  // forgotten or its bytes are replaced. A refused claim makes the column
-  // count as damaged: it builds nothing.
+  // column's bytes build subviews, a memo list's build memo columns; and
+  // the bytes of a bytes column (data, sizes, memos) are values that walks,
+  // copies and saves go through. A sound datafile never lets two columns
+  // share bytes; a damaged one could point many such columns (or a
+  // subview column nested inside its own subviews) at the same bytes and
+  // so make the tree of subviews, or the values described, grow without
+  // bound. Such a column therefore claims its bytes before it builds from
+  // them and releases the claim when what it built is forgotten or its
+  // bytes are replaced. A refused claim makes the column count as damaged:
+  // it builds nothing.
 
-  // Claims by position (memo lists): false when the position is claimed.
-  bool claimStructure(int32_t position);
-  void releaseStructure(int32_t position);
-
-  // Claims the whole byte range [position, position + size) (subview
-  // columns): false when it overlaps a range already claimed. Exact
-  // positions alone would let columns that point at the tails of one
-  // column (each tail a column of its own) read the same bytes over and
-  // over, building subviews in number the square of the datafile's size;
-  // with ranges, the bytes behind the subviews built at any time are
-  // disjoint. A position below 0 names a commit-aside record, not bytes,
-  // and claims itself alone.
+  // Claims the whole byte range [position, position + size): false when
+  // it overlaps a range already claimed. Exact positions alone would let
+  // columns that point at the tails of one column (each tail a column of
+  // its own) read the same bytes over and over, building subviews in
+  // number the square of the datafile's size; with ranges, the bytes
+  // behind what is built at any time are disjoint. A position below 0
+  // names a commit-aside record, not bytes, and claims itself alone.
   bool claimStructureRange(int32_t position, int32_t size);
   void releaseStructureRange(int32_t position);
 
@@ -98,7 +94,6 @@ class c4_FormatHome : public c4_ColumnHome {
   void refundLegacyBytes(int64_t bytes);
 
  private:
-  std::unordered_set<int32_t> claimed_;
   std::map<int64_t, int64_t> ranges_;  // claimed start -> end
   int64_t legacyBytes_ = 0;            // charged by legacy columns
 };

@@ -20,6 +20,10 @@ void c4_Handler::insertBatch(int row, const c4_ValueBatch& batch) {
   }
 }
 
+bool c4_Handler::canSetItem(int, const c4_ByteBuf&) { return true; }
+
+bool c4_Handler::canInsertValues(const c4_ByteBuf&, int) { return true; }
+
 bool c4_Handler::hasSubviewAt(int) const { return false; }
 
 void c4_Handler::clearedValue(c4_ByteBuf& buf) const {

@@ -50,6 +50,16 @@ class c4_Handler {
   // for many rows at once override it.
   virtual void insertBatch(int row, const c4_ValueBatch& batch);
 
+  // Room checks. A column's bytes are limited (c4_ColumnData::kMaxSize);
+  // setItem and insertValues change nothing when the result would not
+  // fit, so a table asks these first and refuses a change whole, before
+  // touching any column. canSetItem: whether setItem(row, bytes) fits (row
+  // may lie past the last row, which the column then grows to hold).
+  // canInsertValues: whether count more rows holding bytes fit. The base
+  // holds anything.
+  virtual bool canSetItem(int row, const c4_ByteBuf& bytes);
+  virtual bool canInsertValues(const c4_ByteBuf& bytes, int count);
+
   // The separate column holding the row's value when stored out of line.
   virtual c4_ColumnData* memoColumn(int row, bool create);
   virtual bool isStored() const { return false; }

@@ -3,6 +3,7 @@
 
 #include "core/sequence.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/change_note.h"
@@ -169,15 +170,15 @@ int c4_Sequence::searchColumn(int propId) {
 int c4_Sequence::ensureColumn(const c4_Prop& prop) {
   const int found = findColumn(prop.propId());
   if (found >= 0 || prop.propId() < 0) return found;
-  c4_Handler* handler = makeHandler(prop);
+  std::unique_ptr<c4_Handler> handler(makeHandler(prop));
   if (handler == nullptr) return -1;
-  const int column = appendHandler(handler);
   const int rows = rowCount();
-  if (column >= 0 && rows > 0) {
-    c4_ByteBuf cleared;
-    handlerAt(column)->clearedValue(cleared);
+  c4_ByteBuf cleared;
+  handler->clearedValue(cleared);
+  if (rows > 0 && !handler->canInsertValues(cleared, rows)) return -1;
+  const int column = appendHandler(handler.release());
+  if (column >= 0 && rows > 0)
     handlerAt(column)->insertValues(0, cleared, rows);
-  }
   return column;
 }
 
@@ -215,79 +216,113 @@ void c4_Sequence::setMissingToDefault(c4_Sequence* source, int index) {
   }
 }
 
-// Inserts count defaults at index in every column whose property source
-// lacks.
-void c4_Sequence::insertMissingDefaults(c4_Sequence* source, int index,
-                                        int count) {
-  c4_ByteBuf cleared;
+// Whether every column can take the cursor's row: set at row index, or
+// (count > 0) inserted count times. Columns the source lacks take their
+// default. Asked after the source's columns exist here, before anything
+// else changes.
+bool c4_Sequence::columnsCanTake(const c4_RowCursor& cursor, int index,
+                                 int count) {
+  c4_Sequence* source = cursor.sequence;
+  c4_ByteBuf value;
   for (int c = 0; c < handlerCount(); ++c) {
     c4_Handler* h = handlerAt(c);
-    if (source->findColumn(h->propId()) >= 0) continue;
-    h->clearedValue(cleared);
-    h->insertValues(index, cleared, count);
+    const int from = source->findColumn(h->propId());
+    if (from >= 0) {
+      fetchSourceValue(cursor, from, value);
+    } else {
+      h->clearedValue(value);
+    }
+    const bool fits = count > 0 ? h->canInsertValues(value, count)
+                                : h->canSetItem(index, value);
+    if (!fits) return false;
   }
+  return true;
 }
 
 // Row changes. Each announces itself to the dependents first; the note's
-// destructor delivers the change when the operation returns.
+// destructor delivers the change when the operation returns. A change the
+// columns cannot hold is refused before it is announced.
 
-void c4_Sequence::writeCell(int index, const c4_Prop& prop,
+bool c4_Sequence::writeCell(int index, const c4_Prop& prop,
                             const c4_ByteBuf& bytes) {
   const int column = ensureColumn(prop);
-  if (column < 0) return;
+  if (column < 0) return false;
+  c4_Handler* h = handlerAt(column);
+  c4_ByteBuf cleared;
+  if (bytes.size() == 0) h->clearedValue(cleared);
+  const c4_ByteBuf& value = bytes.size() > 0 ? bytes : cleared;
+  if (!h->canSetItem(index, value)) return false;
   c4_ChangeNote note(this);
   if (dependents_) note.startSetCell(index, prop.propId(), bytes);
+  h->setItem(index, value);
+  return true;
+}
+
+bool c4_Sequence::setRowFrom(int index, const c4_RowCursor& cursor) {
+  c4_Sequence* source = cursor.sequence;
+  const int n = ensureColumnsOf(source);
+  if (!columnsCanTake(cursor, index, 0)) return false;
+  c4_ChangeNote note(this);
+  if (dependents_) note.startSetRow(index, cursor);
+  c4_ByteBuf value;
+  for (int i = 0; i < n; ++i) {
+    fetchSourceValue(cursor, i, value);
+    const int column = findColumn(source->handlerAt(i)->propId());
+    if (column >= 0) handlerAt(column)->setItem(index, value);
+  }
+  if (handlerCount() > n) setMissingToDefault(source, index);
+  return true;
+}
+
+bool c4_Sequence::insertRowsAt(int index, const c4_RowCursor& cursor,
+                               int count) {
+  if (count <= 0) return true;
+  const int before = rowCount();
+  if (count > INT_MAX - before) return false;
+  ensureColumnsOf(cursor.sequence);
+  if (!columnsCanTake(cursor, index, count)) return false;
+  c4_ChangeNote note(this);
+  if (dependents_) note.startInsert(index, cursor, count);
+  setRowCount(before + count);
+  // Running out of memory in the middle takes the rows back out of the
+  // columns that took them, so the table stays whole.
+  int done = 0;
+  try {
+    for (; done < handlerCount(); ++done)
+      insertColumnRows(done, cursor, index, count);
+  } catch (...) {
+    for (int c = 0; c < done; ++c) handlerAt(c)->removeValues(index, count);
+    setRowCount(before);
+    throw;
+  }
+  return true;
+}
+
+// Every new row of a subview column gets its own copy of the subview.
+void c4_Sequence::insertColumnRows(int column, const c4_RowCursor& cursor,
+                                   int index, int count) {
   c4_Handler* h = handlerAt(column);
-  if (bytes.size() > 0) {
-    h->setItem(index, bytes);
+  c4_Sequence* source = cursor.sequence;
+  const int from = source->findColumn(h->propId());
+  c4_ByteBuf value;
+  if (from >= 0) {
+    fetchSourceValue(cursor, from, value);
+  } else {
+    h->clearedValue(value);
+  }
+  if (h->property().typeCode() != 'V' || from < 0) {
+    h->insertValues(index, value, count);
     return;
   }
   c4_ByteBuf cleared;
   h->clearedValue(cleared);
-  h->setItem(index, cleared);
-}
-
-void c4_Sequence::setRowFrom(int index, const c4_RowCursor& cursor) {
-  c4_ChangeNote note(this);
-  if (dependents_) note.startSetRow(index, cursor);
-  c4_Sequence* source = cursor.sequence;
-  const int n = source->handlerCount();
-  c4_ByteBuf value;
-  for (int i = 0; i < n; ++i) {
-    fetchSourceValue(cursor, i, value);
-    const int column = ensureColumn(source->handlerAt(i)->property());
-    if (column >= 0) handlerAt(column)->setItem(index, value);
-  }
-  if (handlerCount() > n) setMissingToDefault(source, index);
-}
-
-void c4_Sequence::insertRowsAt(int index, const c4_RowCursor& cursor,
-                               int count) {
-  if (count <= 0) return;
-  c4_ChangeNote note(this);
-  if (dependents_) note.startInsert(index, cursor, count);
-  c4_Sequence* source = cursor.sequence;
-  const int before = rowCount();
-  const int n = ensureColumnsOf(source);
-  setRowCount(before + count);
-
-  c4_ByteBuf value;
-  c4_ByteBuf cleared;
-  for (int i = 0; i < n; ++i) {
-    fetchSourceValue(cursor, i, value);
-    const int column = findColumn(source->handlerAt(i)->propId());
-    if (column < 0) continue;
-    c4_Handler* h = handlerAt(column);
-    if (h->property().typeCode() != 'V') {
-      h->insertValues(index, value, count);
-      continue;
-    }
-    // Every new row gets its own copy of the subview.
-    h->clearedValue(cleared);
-    h->insertValues(index, cleared, count);
+  h->insertValues(index, cleared, count);
+  try {
     for (int k = 0; k < count; ++k) h->setItem(index + k, value);
+  } catch (...) {
+    h->removeValues(index, count);
+    throw;
   }
-  if (handlerCount() > n) insertMissingDefaults(source, index, count);
 }
 
 void c4_Sequence::eraseRows(int index, int count) {
@@ -305,17 +340,18 @@ void c4_Sequence::moveRow(int from, int to) {
   for (int c = 0; c < handlerCount(); ++c) handlerAt(c)->moveValue(from, to);
 }
 
-void c4_Sequence::resize(int count) {
+bool c4_Sequence::resize(int count) {
   if (handlerCount() == 0) {
     setRowCount(count);
-    return;
+    return true;
   }
   const int rows = rowCount();
   if (count < rows) {
     eraseRows(count, rows - count);
   } else if (count > rows) {
-    insertRowsAt(rows, emptyRow(), count - rows);
+    return insertRowsAt(rows, emptyRow(), count - rows);
   }
+  return true;
 }
 
 // Dependents

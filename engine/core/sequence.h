@@ -56,8 +56,11 @@ class c4_Sequence {
   virtual int mapRowTo(int index, const c4_Sequence* seq);
   virtual int rowCount() = 0;
   // Inserts count copies of the cursor's row at index; properties of the
-  // cursor's row that this sequence lacks are added as columns.
-  virtual void insertRowsAt(int index, const c4_RowCursor& cursor, int count);
+  // cursor's row that this sequence lacks are added as columns. False,
+  // with no row inserted, when the row count would pass INT_MAX or a
+  // column could not hold the rows (handler.h, room checks); columns
+  // added for the cursor's properties then stay, holding defaults.
+  virtual bool insertRowsAt(int index, const c4_RowCursor& cursor, int count);
   virtual void eraseRows(int index, int count);
   // Moves row from so that it ends up in front of the row that was at to.
   virtual void moveRow(int from, int to);
@@ -78,8 +81,9 @@ class c4_Sequence {
   // ones may be borrowed); false when the property has no column.
   virtual bool readCell(int index, int propId, c4_ByteBuf& buffer);
   // Writes a cell, adding the column when missing; empty bytes store the
-  // type's default value.
-  virtual void writeCell(int index, const c4_Prop& prop,
+  // type's default value. False, with the cell unchanged, when no column
+  // can be added or the column cannot hold the value.
+  virtual bool writeCell(int index, const c4_Prop& prop,
                          const c4_ByteBuf& bytes);
   // Change notification from a sequence this one depends on (see
   // change_note.h). beforeChange may return a new note of its own.
@@ -123,13 +127,17 @@ class c4_Sequence {
   }
 
   // Column index for prop, adding a column (default values in every
-  // existing row) when missing; -1 when no column can be added.
+  // existing row) when missing; -1 when no column can be added (or could
+  // not hold the defaults).
   int ensureColumn(const c4_Prop& prop);
   // Replaces row index by the values of the cursor's row; properties the
-  // cursor's row lacks get their default values.
-  void setRowFrom(int index, const c4_RowCursor& cursor);
+  // cursor's row lacks get their default values. False, with the row
+  // unchanged, when a column cannot hold its new value.
+  bool setRowFrom(int index, const c4_RowCursor& cursor);
   // Grows with default rows at the end or removes rows from the end.
-  void resize(int count);
+  // False, with nothing changed, when the rows cannot be added (see
+  // insertRowsAt).
+  bool resize(int count);
 
   void attachDependent(c4_Sequence* dependent);
   void detachDependent(c4_Sequence* dependent);
@@ -157,8 +165,12 @@ class c4_Sequence {
   void fetchSourceValue(const c4_RowCursor& source, int column,
                         c4_ByteBuf& value);
   int ensureColumnsOf(c4_Sequence* source);
+  bool columnsCanTake(const c4_RowCursor& cursor, int index, int count);
   void setMissingToDefault(c4_Sequence* source, int index);
-  void insertMissingDefaults(c4_Sequence* source, int index, int count);
+  // Inserts count copies of the cursor row's value for column (its
+  // default when the row lacks the property) at index.
+  void insertColumnRows(int column, const c4_RowCursor& cursor, int index,
+                        int count);
 
   int useCount_;
   std::unique_ptr<c4_DependentList> dependents_;

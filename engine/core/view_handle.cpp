@@ -4,6 +4,7 @@
 #include "core/view_handle.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "core/field_def.h"
@@ -120,7 +121,7 @@ c4_ViewHandle::~c4_ViewHandle() { seq_->release(); }
 
 int c4_ViewHandle::rowCount() const { return seq_->rowCount(); }
 
-void c4_ViewHandle::setRowCount(int count) { seq_->resize(count); }
+bool c4_ViewHandle::setRowCount(int count) { return seq_->resize(count); }
 
 int c4_ViewHandle::propertyCount() const { return seq_->handlerCount(); }
 
@@ -158,28 +159,31 @@ bool c4_ViewHandle::readCellAt(int index, int column,
   return cell(index, nthProperty(column)).read(buffer);
 }
 
-void c4_ViewHandle::writeCellAt(int index, int column,
+bool c4_ViewHandle::writeCellAt(int index, int column,
                                 const c4_ByteBuf& bytes) {
-  if (column < 0 || column >= propertyCount()) return;
-  cell(index, nthProperty(column)).write(bytes);
+  if (column < 0 || column >= propertyCount()) return false;
+  return cell(index, nthProperty(column)).write(bytes);
 }
 
 // Changing rows
 
-void c4_ViewHandle::setAtGrow(int index, const c4_RowCursor& row) {
-  if (index < 0) return;
-  if (index >= rowCount()) setRowCount(index + 1);
-  seq_->setRowFrom(index, row);
+bool c4_ViewHandle::setAtGrow(int index, const c4_RowCursor& row) {
+  if (index < 0) return true;
+  const int before = rowCount();
+  if (index >= before && (index == INT_MAX || !setRowCount(index + 1)))
+    return false;
+  if (seq_->setRowFrom(index, row)) return true;
+  if (rowCount() > before) setRowCount(before);
+  return false;
 }
 
 int c4_ViewHandle::append(const c4_RowCursor& row) {
   const int index = rowCount();
-  seq_->insertRowsAt(index, row, 1);
-  return index;
+  return seq_->insertRowsAt(index, row, 1) ? index : -1;
 }
 
-void c4_ViewHandle::insertAt(int index, const c4_RowCursor& row, int count) {
-  seq_->insertRowsAt(index, row, count);
+bool c4_ViewHandle::insertAt(int index, const c4_RowCursor& row, int count) {
+  return seq_->insertRowsAt(index, row, count);
 }
 
 void c4_ViewHandle::removeAt(int index, int count) {
@@ -188,16 +192,20 @@ void c4_ViewHandle::removeAt(int index, int count) {
 
 void c4_ViewHandle::moveRow(int from, int to) { seq_->moveRow(from, to); }
 
-void c4_ViewHandle::insertViewAt(int pos, const c4_ViewHandle& view) {
+bool c4_ViewHandle::insertViewAt(int pos, const c4_ViewHandle& view) {
   const int n = view.rowCount();
-  if (n <= 0) return;
-  seq_->insertRowsAt(pos, c4_RowValue(), n);
+  if (n <= 0) return true;
+  if (!seq_->insertRowsAt(pos, c4_RowValue(), n)) return false;
   // Inserting a view into itself moves its rows from pos on by n.
   const bool self = view.seq_ == seq_;
   for (int i = 0; i < n; ++i) {
     const int from = self && i >= pos ? i + n : i;
-    seq_->setRowFrom(pos + i, view.row(from));
+    if (!seq_->setRowFrom(pos + i, view.row(from))) {
+      seq_->eraseRows(pos, n);
+      return false;
+    }
   }
+  return true;
 }
 
 bool c4_ViewHandle::relocateRows(int from, int count, c4_ViewHandle& dest,
@@ -218,7 +226,7 @@ bool c4_ViewHandle::relocateRows(int from, int count, c4_ViewHandle& dest,
   // Moving a block in front of one of its own rows leaves it in place.
   if (self && pos > from && pos < from + count) return true;
 
-  target->insertRowsAt(pos, c4_RowValue(), count);
+  if (!target->insertRowsAt(pos, c4_RowValue(), count)) return false;
   if (self && pos <= from) from += count;
   for (int i = 0; i < count; ++i)
     source->exchangeRows(from + i, *target, pos + i);

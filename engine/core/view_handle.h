@@ -57,7 +57,9 @@ class c4_ViewHandle {
 
   int rowCount() const;
   // Grows with default rows at the end or removes rows from the end.
-  void setRowCount(int count);
+  // False, with nothing changed, when the view cannot grow that far: the
+  // row count would pass INT_MAX or a column its limit (2 GiB).
+  bool setRowCount(int count);
   c4_RowCursor row(int index) const { return c4_RowCursor(seq_, index); }
   // The cell refers to prop (cell_ref.h); a temporary prop is copied.
   c4_CellRef cell(int index, const c4_Prop& prop) const {
@@ -84,23 +86,33 @@ class c4_ViewHandle {
   // The cell of column's property in row. False when column is out of
   // range.
   bool readCellAt(int index, int column, c4_ByteBuf& buffer) const;
-  void writeCellAt(int index, int column, const c4_ByteBuf& bytes);
+  // False when column is out of range or the value does not fit.
+  bool writeCellAt(int index, int column, const c4_ByteBuf& bytes);
 
   // --- Changing rows ---
+  //
+  // Changes that make a view or a value larger can fail on the engine's
+  // limits: a view holds at most INT_MAX rows and a column at most
+  // c4_ColumnData::kMaxSize bytes (just under 2 GiB). Such a change is
+  // refused whole, before any row or value changes, and reported by the
+  // result.
 
   // Replaces row index by the values of row; grows the view first with
   // default rows when index >= rowCount(). A negative index does nothing.
-  void setAtGrow(int index, const c4_RowCursor& row);
-  // Adds row at the end and returns its index.
+  // False, with nothing changed, when the view cannot grow or the values
+  // do not fit.
+  bool setAtGrow(int index, const c4_RowCursor& row);
+  // Adds row at the end and returns its index; -1 when it cannot.
   int append(const c4_RowCursor& row);
   // Inserts count copies of row before index (properties row has that this
-  // view lacks become columns).
-  void insertAt(int index, const c4_RowCursor& row, int count = 1);
+  // view lacks become columns). False when the rows do not fit.
+  bool insertAt(int index, const c4_RowCursor& row, int count = 1);
   void removeAt(int index, int count = 1);
   // Moves row from so that it ends up in front of the row that was at to.
   void moveRow(int from, int to);
   // Inserts copies of all rows of view before pos (view may be this one).
-  void insertViewAt(int pos, const c4_ViewHandle& view);
+  // False, with nothing changed, when the rows do not fit.
+  bool insertViewAt(int pos, const c4_ViewHandle& view);
 
   // Moves count rows from this view (a negative count: up to the end) to
   // dest before pos (a negative pos: at the end). Subviews move with their

@@ -1,13 +1,16 @@
 // Tests for c4_ViewHandle: sharing, columns, appending and inserting,
-// moving rows between tables, compatibility, searching and ordering.
+// moving rows between tables, compatibility, searching and ordering, and
+// the limits of growth.
 
 #include "core/view_handle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -516,5 +519,96 @@ TEST(ViewHandleTypedOrder, ZeroWidthColumnsOrderAsZeros) {
       EXPECT_EQ(sign(view.sequence()->compareRow(r, key)), c.order) << c.key;
     EXPECT_EQ(view.search(key), c.search) << c.key;
     EXPECT_EQ(view.find(key), c.order == 0 ? 0 : -1) << c.key;
+  }
+}
+
+// --- Limits ---
+
+namespace {
+
+// A view's rows as text: the row count, then row 0's and the last row's
+// cells, enough to see any change the limit cases could make.
+std::string fingerprint(const c4_ViewHandle& view) {
+  std::string out = std::to_string(view.rowCount());
+  const int last = view.rowCount() - 1;
+  for (int row : {0, last}) {
+    for (int c = 0; c < view.propertyCount() && row >= 0; ++c) {
+      c4_ByteBuf cell;
+      view.readCellAt(row, c, cell);
+      out += " " + std::string(reinterpret_cast<const char*>(cell.data()),
+                               size_t(cell.size()));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Growth and values that a column (just under 2 GiB) or a view (INT_MAX
+// rows) cannot hold are refused whole, before anything changes, and
+// reported by the result; every count here is refused before memory is
+// taken. Rows at width 0 cost no bytes, so the views start large.
+TEST(ViewHandle, GrowthAndValuesPastTheLimitsAreRefusedBeforeAnyChange) {
+  const c4_Prop longs('L', "l");
+  const c4_Prop doubles('D', "d");
+  const c4_BytesProp bytes("b");
+  const c4_ByteBuf kilobyte(std::string(1000, 'k').data(), 1000, true);
+  const struct {
+    const char* name;
+    std::function<c4_ViewHandle()> make;
+    std::function<bool(c4_ViewHandle&)> change;
+  } cases[] = {
+      {"a long view grown past 2 GiB",
+       [&] {
+         c4_ViewHandle v;
+         v.append(c4_RowValue::of(longs, 7));
+         return v;
+       },
+       [](c4_ViewHandle& v) { return v.setRowCount(268435456); }},
+      {"a 32-bit value in 600 million rows",
+       [&] {
+         c4_ViewHandle v = viewOfInts(a, {0});
+         v.setRowCount(600000000);
+         return v;
+       },
+       [](c4_ViewHandle& v) { return v.cell(5, a).setInt(100000); }},
+      {"a double in 300 million rows",
+       [&] {
+         c4_ViewHandle v(doubles);
+         v.setRowCount(300000000);
+         return v;
+       },
+       [&](c4_ViewHandle& v) { return v.cell(5, doubles).setDouble(1.5); }},
+      {"three million copies of a kilobyte",
+       [&] { return c4_ViewHandle(bytes); },
+       [&](c4_ViewHandle& v) {
+         c4_RowValue row;
+         row.cell(bytes).setBytes(kilobyte);
+         return v.insertAt(0, row, 3000000);
+       }},
+      {"a row past INT_MAX rows",
+       [&] {
+         c4_ViewHandle v = viewOfTexts(s, {"x"});
+         v.setRowCount(INT_MAX);
+         return v;
+       },
+       [&](c4_ViewHandle& v) {
+         return v.append(c4_RowValue::of(s, "y")) >= 0;
+       }},
+      {"setting past the end a row that grows the view too far",
+       [&] {
+         c4_ViewHandle v;
+         v.append(c4_RowValue::of(longs, 7));
+         return v;
+       },
+       [&](c4_ViewHandle& v) {
+         return v.setAtGrow(268435455, c4_RowValue::of(longs, 8));
+       }},
+  };
+  for (const auto& c : cases) {
+    c4_ViewHandle view = c.make();
+    const std::string before = fingerprint(view);
+    EXPECT_FALSE(c.change(view)) << c.name;
+    EXPECT_EQ(fingerprint(view), before) << c.name;
   }
 }

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "core/check.h"
+#include "core/format_home.h"
 #include "core/handler_seq.h"
 #include "core/int_width.h"
 #include "core/value_batch.h"
 #include "core/varint.h"
-#include "core/format_home.h"
 #include "persist/formats/format_walk.h"
 #include "persist/persist.h"
 
@@ -77,6 +77,7 @@ c4_FormatB::c4_FormatB(const c4_Prop& prop, c4_HandlerSeq& owner)
 
 c4_FormatB::~c4_FormatB() {
   releaseMemoList();
+  releaseColumnClaims();
   refundLegacy();
 }
 
@@ -100,6 +101,7 @@ int c4_FormatB::memoCount() {
 
 void c4_FormatB::forgetStored() {
   releaseMemoList();
+  releaseColumnClaims();
   refundLegacy();
   memos_.clear();
   memosRead_ = true;
@@ -131,22 +133,47 @@ void c4_FormatB::defineFrom(int rows, c4_VarintReader* cursor) {
     sizes_.setLocation(0, 0);
   }
   memoList_.readLocation(*cursor);
+  if (!claimColumn(data_) || !claimColumn(sizes_)) {
+    // Bytes another column holds: damaged, every inline value is empty.
+    releaseColumnClaims();
+    data_.setLocation(0, 0);
+    sizes_.setLocation(0, 0);
+  }
   sizes_.setRows(rows);
   offsetsReady_ = false;
   findMemoList();
+}
+
+bool c4_FormatB::claimColumn(const c4_ColumnData& column) {
+  c4_FormatHome* home = owner().home();
+  const int32_t position = column.filePosition();
+  if (home == nullptr || position <= 0 || column.columnSize() == 0) return true;
+  if (!home->claimStructureRange(position, column.columnSize())) return false;
+  claimedColumns_.push_back(position);
+  return true;
+}
+
+void c4_FormatB::releaseColumnClaims() {
+  c4_FormatHome* home = owner().home();
+  if (home != nullptr) {
+    for (const int32_t position : claimedColumns_)
+      home->releaseStructureRange(position);
+  }
+  claimedColumns_.clear();
 }
 
 void c4_FormatB::claimMemoList() {
   c4_FormatHome* home = owner().home();
   const int32_t position = memoList_.filePosition();
   if (home == nullptr || position == 0) return;
-  if (home->claimStructure(position)) claimedMemoList_ = position;
+  if (home->claimStructureRange(position, memoList_.columnSize()))
+    claimedMemoList_ = position;
 }
 
 void c4_FormatB::releaseMemoList() {
   c4_FormatHome* home = owner().home();
   if (claimedMemoList_ != 0 && home != nullptr)
-    home->releaseStructure(claimedMemoList_);
+    home->releaseStructureRange(claimedMemoList_);
   claimedMemoList_ = 0;
 }
 
@@ -189,7 +216,7 @@ void c4_FormatB::readMemoList() {
     const int32_t skip = cursor.readNumber();
     if (cursor.failed() || skip < 0 || skip >= rows_ - row) break;
     row += skip;
-    if (!probe.readLocation(cursor)) break;
+    if (!probe.readLocation(cursor) || !claimColumn(probe)) break;
     memos_.appendStored(row, probe.filePosition(), probe.columnSize());
     ++row;
   }
@@ -326,6 +353,28 @@ int64_t c4_FormatB::room() const {
          std::max<int64_t>(pendingGrowth_, 0);
 }
 
+bool c4_FormatB::canSetItem(int row, const c4_ByteBuf& bytes) {
+  return fitsValue(row, bytes.size());
+}
+
+bool c4_FormatB::canInsertValues(const c4_ByteBuf& bytes, int count) {
+  return fitsValues(bytes.size(), count);
+}
+
+// A row with a memo keeps its value there; any other row's value replaces
+// its inline (or pending) bytes, and data may grow by room() only.
+bool c4_FormatB::fitsValue(int row, int64_t size) {
+  ensureMemos();
+  ensureOffsets();
+  if (row >= rows_) return size <= room();
+  if (memos_.find(row) != nullptr) return size <= c4_ColumnData::kMaxSize;
+  return size - itemLocation(row).length <= room();
+}
+
+bool c4_FormatB::fitsValues(int64_t size, int count) const {
+  return count <= 0 || size * count <= room();
+}
+
 void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
   if (count <= 0) return;
   ensureMemos();
@@ -336,8 +385,8 @@ void c4_FormatB::insertValues(int row, const c4_ByteBuf& bytes, int count) {
                                : c4_ByteBuf(bytes.data(), bytes.size(), true);
   mergeFrom(row);
   recalc_ = true;
-  memos_.insertRows(row, count);
   fillInline(row, value, count);
+  memos_.insertRows(row, count);
   rows_ += count;
   DORVANE_ASSERT(isSound());
 }
@@ -377,7 +426,8 @@ void c4_FormatB::insertBatch(int row, const c4_ValueBatch& batch) {
 }
 
 // Opens count rows at row in offsets and data, each holding value; when
-// the data column cannot grow that far, the rows hold empty values.
+// the data column cannot grow that far, the rows hold empty values. An
+// allocation that fails leaves both as they were.
 void c4_FormatB::fillInline(int row, const c4_ByteBuf& value, int count) {
   const int64_t total = int64_t{value.size()} * count;
   if (total > 0 && total <= room()) {
@@ -385,7 +435,12 @@ void c4_FormatB::fillInline(int row, const c4_ByteBuf& value, int count) {
     if (data_.insertBytes(start, static_cast<int>(total), false)) {
       const int n = value.size();
       for (int k = 0; k < count; ++k) data_.writeRange(start + k * n, value);
-      offsets_.insertRows(row, n, count);
+      try {
+        offsets_.insertRows(row, n, count);
+      } catch (...) {
+        data_.removeBytes(start, static_cast<int>(total));
+        throw;
+      }
       return;
     }
   }

@@ -48,10 +48,20 @@
 // Damaged stored columns have defined outcomes: sizes that do not add up
 // to data's size (or give no width, or a negative length) make every
 // inline value empty; a memo list is read up to its first damaged entry
-// (a number that fails, a row out of order or beyond the table, or a
-// location outside the datafile), and rows after that keep their inline
-// values; a memo list whose bytes another column already uses is ignored
-// (format_home.h). Legacy layouts: a string column with fewer strings
+// (a number that fails, a row out of order or beyond the table, a
+// location outside the datafile, or a memo whose bytes another column
+// claims), and rows after that keep their inline values; a memo list whose
+// bytes overlap those another column claims is ignored; data or sizes
+// whose bytes overlap those another column claims make every inline value
+// empty. Claims (format_home.h): a sound datafile never lets two columns
+// share bytes, but a damaged one could point many bytes columns, memo
+// lists or memos at the same bytes and so describe values many times the
+// datafile's size, which every walk, copy and save would go through. So
+// the data, sizes, memo list and memo columns read from structure claim
+// their byte ranges at the home as they are read, and give the claims
+// back when the column is defined anew or goes away. (Integer columns need
+// no claim: what they describe is bounded by their row counts, not their
+// bytes.) Legacy layouts: a string column with fewer strings
 // than rows reads as all empty, strings beyond the last row are dropped;
 // memo lengths or positions without a usable width give no memos; legacy
 // columns whose values would add up to more than the datafile holds
@@ -110,6 +120,10 @@ class c4_FormatB : public c4_FormatHandler {
   const void* getItem(int row, int& length) override;
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
+  // Whether the value fits: a memo column of its own, or data with the
+  // room the invariants leave it (see above).
+  bool canSetItem(int row, const c4_ByteBuf& bytes) override;
+  bool canInsertValues(const c4_ByteBuf& bytes, int count) override;
   // Opens room in data for all the batch's rows at once; when data cannot
   // grow that far, each run goes in on its own.
   void insertBatch(int row, const c4_ValueBatch& batch) override;
@@ -153,6 +167,13 @@ class c4_FormatB : public c4_FormatHandler {
   };
 
   Location itemLocation(int row);
+
+ protected:
+  // The room checks by the byte size of the value as stored.
+  bool fitsValue(int row, int64_t size);
+  bool fitsValues(int64_t size, int count) const;
+
+ private:
   void setValue(int row, const c4_ByteBuf& bytes, bool ignoreMemo);
   void setInline(int row, const c4_ByteBuf& value);
   void writeInline(int row, int old, const c4_ByteBuf& value);
@@ -208,6 +229,10 @@ class c4_FormatB : public c4_FormatHandler {
 
   void claimMemoList();
   void releaseMemoList();
+  // Claims the column's stored bytes at the home (true for a column with
+  // none); see the header.
+  bool claimColumn(const c4_ColumnData& column);
+  void releaseColumnClaims();
 
   c4_ColumnData data_;
   c4_ColOfInts sizes_;
@@ -223,6 +248,8 @@ class c4_FormatB : public c4_FormatHandler {
   int nextScratch_;
   int rows_;
   int32_t claimedMemoList_;  // position claimed at the home, or 0
+  // Positions of data, sizes and memo columns claimed at the home.
+  std::vector<int32_t> claimedColumns_;
   bool recalc_;
   bool offsetsReady_;  // offsets_ reflects sizes_ since the last define
   bool memosRead_;     // memos_ holds the memo list since the last define

@@ -420,16 +420,20 @@ TEST(FormatBTest, DamagedSizesMakeEveryInlineValueEmpty) {
 }
 
 TEST(FormatBTest, MemoListIsReadUpToItsFirstDamagedEntry) {
-  // Four rows, all values in memos; memo bytes "MEMO" at 45.
-  const std::vector<uint8_t> memo = {'M', 'E', 'M', 'O'};
+  // Four rows, all values in memos; memo bytes "MEMO" at 45 and again at
+  // 49 (two memos never share bytes in a sound datafile).
+  const std::vector<uint8_t> memo = {'M', 'E', 'M', 'O', 'M', 'E', 'M', 'O'};
   const struct {
     const char* name;
     std::vector<uint8_t> list;
     std::vector<std::string> expected;
   } cases[] = {
       {"sound",
-       StructureBytes().num(0).loc(4, 45).num(2).loc(4, 45).bytes(),
+       StructureBytes().num(0).loc(4, 45).num(2).loc(4, 49).bytes(),
        {"MEMO", "", "", "MEMO"}},
+      {"sharing another memo's bytes",
+       StructureBytes().num(0).loc(4, 45).num(2).loc(2, 47).bytes(),
+       {"MEMO", "", "", ""}},
       {"outside the file",
        StructureBytes()
            .num(1)
@@ -460,6 +464,41 @@ TEST(FormatBTest, MemoListIsReadUpToItsFirstDamagedEntry) {
       EXPECT_EQ(readBytes(v, row, kBytes), c.expected[size_t(row)])
           << c.name << " row " << row;
     }
+  }
+}
+
+// Column c points its bytes at those of column b (one row each: data
+// "ab" at 45, sizes 2 at 47): a sound datafile never does this, and a
+// damaged one that does it many times over would describe far more values
+// than it holds. b keeps its value; c's values are empty, and it still
+// takes changes.
+TEST(FormatBTest, BytesColumnsSharingBytesWithAnotherReadEmpty) {
+  const std::vector<uint8_t> bytes = {'a', 'b', 2, 'x', 1};
+  const auto b = StructureBytes().loc(2, 45).loc(1, 47).loc(0, 0);
+  const struct {
+    const char* name;
+    StructureBytes c;
+    const char* expected;
+  } cases[] = {
+      {"disjoint bytes", StructureBytes().loc(1, 48).loc(1, 49).loc(0, 0), "x"},
+      {"the same data and sizes",
+       StructureBytes().loc(2, 45).loc(1, 47).loc(0, 0), ""},
+      {"data on the other's tail",
+       StructureBytes().loc(1, 46).loc(1, 49).loc(0, 0), ""},
+      {"sizes on the other's data",
+       StructureBytes().loc(1, 48).loc(1, 46).loc(0, 0), ""},
+      {"memo list on the other's data",
+       StructureBytes().loc(1, 48).loc(1, 49).loc(2, 45), "x"},
+  };
+  for (const auto& c : cases) {
+    auto storage = handMade(bytes, "v[b:B,c:B]", 1,
+                            StructureBytes().raw(b.bytes()).raw(c.c.bytes()));
+    c4_HandlerSeq& v = storage->view("v");
+    const c4_BytesProp other("c");
+    EXPECT_EQ(readBytes(v, 0, kBytes), "ab") << c.name;
+    EXPECT_EQ(readBytes(v, 0, other), c.expected) << c.name;
+    v.writeCell(0, other, bytesValue("new"));
+    EXPECT_EQ(readBytes(v, 0, other), "new") << c.name;
   }
 }
 

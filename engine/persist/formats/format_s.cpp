@@ -57,6 +57,20 @@ bool c4_FormatS::inStoredForm(const c4_ValueBatch& batch) {
   return true;
 }
 
+int64_t c4_FormatS::storedSize(const c4_ByteBuf& text) {
+  const int n = text.size();
+  if (n <= 1) return 0;
+  return text.data()[n - 1] == 0 ? n : int64_t{n} + 1;
+}
+
+bool c4_FormatS::canSetItem(int row, const c4_ByteBuf& bytes) {
+  return fitsValue(row, storedSize(bytes));
+}
+
+bool c4_FormatS::canInsertValues(const c4_ByteBuf& bytes, int count) {
+  return fitsValues(storedSize(bytes), count);
+}
+
 void c4_FormatS::setItem(int row, const c4_ByteBuf& bytes) {
   c4_FormatB::setItem(row, storedForm(bytes));
 }

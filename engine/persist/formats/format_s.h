@@ -23,12 +23,17 @@ class c4_FormatS : public c4_FormatB {
   void setItem(int row, const c4_ByteBuf& bytes) override;
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
   void insertBatch(int row, const c4_ValueBatch& batch) override;
+  bool canSetItem(int row, const c4_ByteBuf& bytes) override;
+  bool canInsertValues(const c4_ByteBuf& bytes, int count) override;
 
  private:
   static c4_ByteBuf storedForm(const c4_ByteBuf& text);
   // Every value of the batch is already in stored form: empty, or ending
   // in a NUL after at least one character.
   static bool inStoredForm(const c4_ValueBatch& batch);
+
+  // The size of storedForm(text), without making it.
+  static int64_t storedSize(const c4_ByteBuf& text);
 
   c4_ByteBuf terminated_[2];
   int nextTerminated_ = 0;

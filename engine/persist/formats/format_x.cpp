@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "core/byte_buf.h"
+#include "core/format_home.h"
 #include "core/handler_seq.h"
+#include "core/int_width.h"
 #include "core/value_batch.h"
 #include "core/varint.h"
-#include "core/format_home.h"
 #include "persist/formats/format_walk.h"
 
 c4_FormatX::c4_FormatX(const c4_Prop& prop, c4_HandlerSeq& owner)
@@ -57,8 +58,25 @@ void c4_FormatX::setItem(int row, const c4_ByteBuf& bytes) {
   column_.setItem(row, bytes);
 }
 
+bool c4_FormatX::startsNarrow(const c4_ByteBuf& value, int count) const {
+  return column_.rowCount() == 0 && column_.itemBytes() == 8 &&
+         value.isAllZero() &&
+         c4_IntWidth::packedSize(count, 64) > c4_ColumnData::kMaxSize;
+}
+
 void c4_FormatX::insertValues(int row, const c4_ByteBuf& bytes, int count) {
+  if (startsNarrow(bytes, count)) column_.selectWidth(0);
   column_.insertItems(row, bytes, count);
+}
+
+bool c4_FormatX::canSetItem(int row, const c4_ByteBuf& bytes) {
+  return column_.canHold(std::max<int64_t>(column_.rowCount(), row + 1LL),
+                         bytes);
+}
+
+bool c4_FormatX::canInsertValues(const c4_ByteBuf& bytes, int count) {
+  return startsNarrow(bytes, count) ||
+         column_.canHold(int64_t{column_.rowCount()} + count, bytes);
 }
 
 void c4_FormatX::insertBatch(int row, const c4_ValueBatch& batch) {

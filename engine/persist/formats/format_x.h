@@ -34,7 +34,12 @@ class c4_FormatX : public c4_FormatHandler {
   int valueSize(int row) override;
   const void* getItem(int row, int& length) override;
   void setItem(int row, const c4_ByteBuf& bytes) override;
+  // An empty long or double column given more zero rows than fit at 64
+  // bits starts at width 0 (as a load does), so a column added to a large
+  // table always takes its defaults.
   void insertValues(int row, const c4_ByteBuf& bytes, int count) override;
+  bool canSetItem(int row, const c4_ByteBuf& bytes) override;
+  bool canInsertValues(const c4_ByteBuf& bytes, int count) override;
   // Opens all the batch's rows as zeros in one step, then stores the
   // values that are not zero (all at once when each run is one row).
   void insertBatch(int row, const c4_ValueBatch& batch) override;
@@ -51,6 +56,8 @@ class c4_FormatX : public c4_FormatHandler {
   c4_FormatX(const c4_Prop& prop, c4_HandlerSeq& owner, int itemBytes);
 
  private:
+  bool startsNarrow(const c4_ByteBuf& value, int count) const;
+
   c4_ColOfInts column_;
 };
 

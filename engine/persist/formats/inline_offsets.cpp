@@ -292,6 +292,21 @@ void c4_InlineOffsets::leaveStored() {
   DORVANE_ASSERT(endsHold());
 }
 
+// The rows' own pass over the sums is as long as the rows they add, so
+// the check costs no more than the insert would.
+void c4_InlineOffsets::leaveVector(int64_t nonEmpty, int64_t rows) {
+  std::vector<Entry> entries;
+  for (size_t i = 1; i < sums_.size(); ++i) {
+    if (sums_[i] == sums_[i - 1]) continue;
+    if (!sparseFits(entries.size() + size_t(nonEmpty) + 1, rows)) return;
+    entries.push_back(Entry{int(i) - 1, sums_[i - 1], sums_[i] - sums_[i - 1]});
+  }
+  sums_ = std::vector<int32_t>();
+  entries_ = std::move(entries);
+  form_ = Form::kSparse;
+  DORVANE_ASSERT(endsHold());
+}
+
 // Only blocks whose checkpoints differ hold bytes, so a column with few
 // non-empty rows is read a block per non-empty row.
 bool c4_InlineOffsets::collectStored(std::vector<Entry>& entries) {
@@ -544,6 +559,8 @@ void c4_InlineOffsets::insertRuns(int row, const std::vector<Run>& runs) {
   }
   if (rows == 0) return;
   leaveStored();
+  if (form_ == Form::kVector && rows >= rows_)
+    leaveVector(nonEmpty, rows_ + rows);
   if (form_ == Form::kSparse &&
       sparseFits(entries_.size() + size_t(nonEmpty), rows_ + rows)) {
     insertSparse(row, runs, int(rows), added);

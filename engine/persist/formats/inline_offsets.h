@@ -22,7 +22,8 @@
 // The first change of lengths turns a stored form into a sparse one when
 // few rows are non-empty (blocks whose checkpoints show no bytes are
 // passed over), else into a vector (one pass over the rows); a vector
-// whose total drops to 0 becomes the empty form.
+// whose total drops to 0 becomes the empty form, and one that takes at
+// least as many rows as it has, leaving few non-empty, turns sparse.
 //
 // Invariants: rowCount() >= 0; starts never decrease; total() is 0 exactly
 // when the form is the empty one or a vector of zeros; in the sparse form
@@ -166,6 +167,11 @@ class c4_InlineOffsets {
   Span removeSparse(int row, int count);
   void changeSparse(int row, int diff);
   void applySparse(const std::vector<Change>& changes);
+  // Turns the vector form sparse when its non-empty rows and nonEmpty more
+  // fit the sparse form among rows in all: an insert of at least as many
+  // rows as there are (a view grown by many empty rows) then costs
+  // nothing per row.
+  void leaveVector(int64_t nonEmpty, int64_t rows);
   // The entries of a stored form, or false when there are too many.
   bool collectStored(std::vector<Entry>& entries);
 

@@ -305,3 +305,33 @@ TEST(InlineOffsetsTest, FewNonEmptyStoredRowsLeaveForTheSparseForm) {
     expectSpans(offsets, lengths, c.name);
   }
 }
+
+// A vector of a few rows that takes at least as many rows again, leaving
+// few non-empty, turns sparse: a view with one value grown by millions of
+// empty rows keeps no sum per row. Fewer rows added, or rows that leave
+// many non-empty, keep the vector.
+TEST(InlineOffsetsTest, VectorGrownByManyEmptyRowsTurnsSparse) {
+  const struct {
+    const char* name;
+    int length, count;  // the rows inserted at the end
+    bool sparse;
+  } cases[] = {
+      {"many empty rows", 0, 1000, true},
+      {"as many empty rows again", 0, 4, false},
+      {"many rows that hold bytes", 2, 1000, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<int32_t> start = {3, 0, 1, 4};
+    c4_InlineOffsets offsets;
+    std::vector<int32_t> sums = {0};
+    for (int32_t length : start) sums.push_back(sums.back() + length);
+    offsets.useVector(sums);
+    ASSERT_FALSE(offsets.isSparseForm()) << c.name;
+    offsets.insertRows(int(start.size()), c.length, c.count);
+    EXPECT_EQ(offsets.isSparseForm(), c.sparse) << c.name;
+    std::vector<int32_t> lengths = start;
+    lengths.insert(lengths.end(), size_t(c.count), c.length);
+    expectSpans(offsets, lengths, c.name);
+    EXPECT_TRUE(offsets.isSound()) << c.name;
+  }
+}
