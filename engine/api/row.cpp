@@ -29,6 +29,14 @@ c4_CellRef cellOf(c4_Sequence* rows, int index, const Field& field) {
   return c4_CellRef(c4_RowCursor(rows, index), Access::prop(field));
 }
 
+// What a cell setter's answer means: false is a value or a growth the
+// column cannot hold, and the cell is then unchanged.
+Status stored(bool done) {
+  if (done) return Status();
+  return Status(StatusCode::kTooLarge,
+                "the column cannot hold it (at most 2 GiB per column)");
+}
+
 }  // namespace
 
 // --- Row: reading ---
@@ -124,29 +132,25 @@ Status Row::store(const Field& field, Type type, Write write) {
 
 Status Row::setInt(const Field& field, int32_t value) {
   return store(field, Type::kInt, [value](c4_CellRef& cell) {
-    cell.setInt(value);
-    return Status();
+    return stored(cell.setInt(value));
   });
 }
 
 Status Row::setLong(const Field& field, int64_t value) {
   return store(field, Type::kLong, [value](c4_CellRef& cell) {
-    cell.setLong(value);
-    return Status();
+    return stored(cell.setLong(value));
   });
 }
 
 Status Row::setFloat(const Field& field, float value) {
   return store(field, Type::kFloat, [value](c4_CellRef& cell) {
-    cell.setFloat(value);
-    return Status();
+    return stored(cell.setFloat(value));
   });
 }
 
 Status Row::setDouble(const Field& field, double value) {
   return store(field, Type::kDouble, [value](c4_CellRef& cell) {
-    cell.setDouble(value);
-    return Status();
+    return stored(cell.setDouble(value));
   });
 }
 
@@ -154,8 +158,7 @@ Status Row::setText(const Field& field, std::string_view text) {
   // The characters up to the first NUL, terminated.
   const std::string terminated(text.substr(0, text.find('\0')));
   return store(field, Type::kText, [&terminated](c4_CellRef& cell) {
-    cell.setText(terminated.c_str());
-    return Status();
+    return stored(cell.setText(terminated.c_str()));
   });
 }
 
@@ -164,8 +167,7 @@ Status Row::setBytes(const Field& field, std::string_view bytes) {
     return Status(StatusCode::kTooLarge, "a value of 2 GiB or more");
   const c4_ByteBuf value(bytes.data(), static_cast<int>(bytes.size()));
   return store(field, Type::kBytes, [&value](c4_CellRef& cell) {
-    cell.setBytes(value);
-    return Status();
+    return stored(cell.setBytes(value));
   });
 }
 

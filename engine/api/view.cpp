@@ -139,8 +139,11 @@ Status View::insert(int index, const Row& row, int count) {
     return internal::outOfRange(
         "the row to insert (" + std::to_string(row.index()) + ")",
         Access::rows(row)->rowCount());
-  Access::handle(*this).insertAt(
-      index, c4_RowCursor(Access::rows(row), row.index()), count);
+  if (!Access::handle(*this).insertAt(
+          index, c4_RowCursor(Access::rows(row), row.index()), count))
+    return Status(StatusCode::kTooLarge,
+                  "the view cannot grow by " + std::to_string(count) +
+                      " rows (at most 2147483647 rows, 2 GiB per column)");
   return Status();
 }
 

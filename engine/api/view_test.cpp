@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -185,6 +186,8 @@ TEST(ViewTest, RowChangesAreChecked) {
       {view.insert(-1, person("y", 0)), StatusCode::kOutOfRange},
       {view.insert(0, person("y", 0), 0), StatusCode::kInvalidArgument},
       {view.insert(0, view.row(3)), StatusCode::kOutOfRange},
+      // Past the row limit: refused before anything is allocated.
+      {view.insert(0, person("y", 0), INT_MAX - 1), StatusCode::kTooLarge},
       {view.remove(2, 2), StatusCode::kOutOfRange},
       {view.remove(-1, 1), StatusCode::kOutOfRange},
       {view.remove(0, 0), StatusCode::kInvalidArgument},
