@@ -21,6 +21,14 @@
 //               created.
 // A file that holds no datafile (or whose end holds none, such as an
 // executable) opens empty, and the first commit appends a datafile to it.
+// A file that begins as a datafile but holds no complete commit (cut
+// short) is kDamaged in every mode; bytes appended after a datafile are
+// passed over.
+//
+// Locking. While a storage is open it locks its file: exclusively in
+// kReadWrite and kExtend, shared in kReadOnly. An open that conflicts with
+// a storage of this or another process fails at once with kLocked; any
+// number of read-only storages may share a file.
 //
 // Durability. A commit either completes or leaves the file as it was:
 // after a crash or power loss at any point the file opens as the last
