@@ -148,6 +148,86 @@ class c4_ViewHandle {
   // orders first. -1, 0 or 1.
   int compare(const c4_ViewHandle& other) const;
 
+  // A clone holding copies of all rows: an independent deep copy.
+  c4_ViewHandle copy() const;
+
+  // --- Views computed from this one ---
+  //
+  // Each returns a new view whose rows or columns are computed from this
+  // view (and others given), leaving them unchanged. A property list is
+  // passed as a view whose properties are the list (its rows are
+  // ignored). Properties are matched by id; listed properties this view
+  // lacks are skipped. No operation fails: arguments that name nothing
+  // give the degenerate result described. Every result holds references
+  // on the views it reads, so it stays valid when their handles are
+  // dropped.
+  //
+  // Live results follow later changes of their sources; snapshot results
+  // (groupBy, countBy, the set operations, join, joinProp) fix which
+  // source rows they show when created, while their cells are read
+  // through. Writing through a result: sorts and filters ignore writes;
+  // projections, slices, pairs, concats, renames and remaps pass them on
+  // as far as the mapping allows; the others refuse them. A refused or
+  // ignored write changes nothing.
+  //
+  // These live in the views layer (engine/views/), which defines them.
+
+  // All rows in ascending order on all properties, ties by row index.
+  c4_ViewHandle sorted() const;
+  // Ascending on the listed properties, then the others, ties by row
+  // index. The result shows the listed properties first.
+  c4_ViewHandle sortedOn(const c4_ViewHandle& keys) const;
+  // As sortedOn, with the properties listed in down in descending order.
+  c4_ViewHandle sortedOnDescending(const c4_ViewHandle& keys,
+                                   const c4_ViewHandle& down) const;
+  // The rows equal to criteria in every property of criteria.
+  c4_ViewHandle filterMatch(const c4_RowCursor& criteria) const;
+  // The rows not below low in low's properties and not above high in
+  // high's properties; a property this view lacks counts as its default.
+  c4_ViewHandle filterRange(const c4_RowCursor& low,
+                            const c4_RowCursor& high) const;
+  // Only the listed properties, in list order.
+  c4_ViewHandle project(const c4_ViewHandle& props) const;
+  // All properties but the listed ones, in this view's order.
+  c4_ViewHandle projectExcept(const c4_ViewHandle& props) const;
+
+  // Rows first, first + step, ... below limit (negative: the current row
+  // count); a negative step gives the same rows in reverse order, a step
+  // of 0 no rows.
+  c4_ViewHandle slice(int first, int limit = -1, int step = 1) const;
+  // Every row of this view beside every row of other.
+  c4_ViewHandle product(const c4_ViewHandle& other) const;
+  // One row per row of map: the row at the index map's first (integer)
+  // property holds.
+  c4_ViewHandle remapWith(const c4_ViewHandle& map) const;
+  // Row i of this view beside row i of other.
+  c4_ViewHandle pair(const c4_ViewHandle& other) const;
+  // This view's rows, then other's, through this view's properties.
+  c4_ViewHandle concat(const c4_ViewHandle& other) const;
+  // The same, with oldProp shown as newProp.
+  c4_ViewHandle rename(const c4_Prop& oldProp, const c4_Prop& newProp) const;
+  // One row per distinct key combination, ascending: the keys, then a
+  // subview (a subview property) holding the group's other columns, or the
+  // group's row count (an integer property).
+  c4_ViewHandle groupBy(const c4_ViewHandle& keys, const c4_Prop& result) const;
+  c4_ViewHandle countBy(const c4_ViewHandle& keys, const c4_Prop& count) const;
+  // Distinct rows, ascending.
+  c4_ViewHandle unique() const;
+  // Set operations over distinct rows, ascending.
+  c4_ViewHandle unionWith(const c4_ViewHandle& other) const;
+  c4_ViewHandle intersect(const c4_ViewHandle& other) const;
+  c4_ViewHandle different(const c4_ViewHandle& other) const;
+  c4_ViewHandle minus(const c4_ViewHandle& other) const;
+  // One row per row of each row's subview, its columns in place of the
+  // subview property; with outer, rows with an empty subview stay.
+  c4_ViewHandle joinProp(const c4_Prop& subview, bool outer = false) const;
+  // Rows of this view beside the rows of other with equal keys; with
+  // outer, rows without a match stay (other's columns at defaults).
+  c4_ViewHandle join(const c4_ViewHandle& keys, const c4_ViewHandle& other,
+                     bool outer = false) const;
+  // The same rows, refusing every change.
+  c4_ViewHandle readOnly() const;
+
  private:
   c4_Sequence* seq_;  // never null; this handle holds one reference
 };
