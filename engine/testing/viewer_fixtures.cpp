@@ -4,15 +4,10 @@
 
 #include "core/cell_ref.h"
 #include "core/row_value.h"
-
-c4_ViewHandle propList(const std::vector<c4_Prop>& props) {
-  c4_ViewHandle list;
-  for (const c4_Prop& prop : props) list.addProperty(prop);
-  return list;
-}
+#include "testing/view_fixtures.h"
 
 c4_ViewHandle intTable(const std::vector<c4_Prop>& props, const IntRows& rows) {
-  c4_ViewHandle table = propList(props);
+  c4_ViewHandle table = propertyList(props);
   for (const IntRow& values : rows) {
     c4_RowValue row;
     for (size_t i = 0; i < props.size() && i < values.size(); ++i)

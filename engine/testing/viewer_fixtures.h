@@ -1,5 +1,5 @@
-// Test support for computed views: property lists, small tables of
-// integers, and the rows of a view read back as values.
+// Test support for computed views: small tables of integers, and the
+// rows and properties of a view read back as values.
 
 #ifndef DORVANE_TESTING_VIEWER_FIXTURES_H_
 #define DORVANE_TESTING_VIEWER_FIXTURES_H_
@@ -12,10 +12,6 @@
 
 using IntRow = std::vector<int>;
 using IntRows = std::vector<IntRow>;
-
-// A view without rows whose properties are props, in order: the form in
-// which operations take property lists.
-c4_ViewHandle propList(const std::vector<c4_Prop>& props);
 
 // A view with an integer column per property and one row per entry of
 // rows (each entry one value per property).

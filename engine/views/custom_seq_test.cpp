@@ -46,7 +46,7 @@ class ScriptedViewer : public c4_CustomViewer {
     subview_ = viewOfInts(a, {1, 2, 3});
   }
 
-  c4_ViewHandle structure() override { return propList({a, b, s, v}); }
+  c4_ViewHandle structure() override { return propertyList({a, b, s, v}); }
   int rowCount() override { return rows_; }
   int findKey(const c4_RowCursor&, int& count) override {
     count = log_.findCount;

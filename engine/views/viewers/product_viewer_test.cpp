@@ -37,7 +37,7 @@ TEST(ProductViewer, PairsEveryRowWithEveryRowOfTheOther) {
 
 TEST(ProductViewer, AnEmptySideGivesNoRows) {
   const c4_ViewHandle rows = intTable({a}, {{1}, {2}});
-  const c4_ViewHandle empty = propList({c});
+  const c4_ViewHandle empty = propertyList({c});
   EXPECT_EQ(rows.product(empty).rowCount(), 0);
   EXPECT_EQ(empty.product(rows).rowCount(), 0);
   EXPECT_EQ(rows.product(empty).cell(0, a).asInt(), 0);
