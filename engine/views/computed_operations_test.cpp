@@ -181,3 +181,18 @@ TEST(ComputedViews, ResultsThatRefuseChangesLeaveEverySourceAsItWas) {
     EXPECT_EQ(cellsOf(result), before);
   }
 }
+
+// A computed view announces no changes, so a view derived from it keeps
+// the rows it found; when the computed view shrinks, those rows read as
+// defaults.
+TEST(ComputedViews, ViewsDerivedFromThemKeepTheirRowsAndReadWithinThem) {
+  c4_ViewHandle source = intTable({k, v}, kMine);
+  const c4_ViewHandle filtered =
+      source.slice(1).filterMatch(c4_RowValue::of(k, 1));
+  ASSERT_EQ(intRowsOf(filtered, {k, v}), (IntRows{{1, 0}, {1, 2}}));
+  source.removeAt(2, 3);
+  EXPECT_EQ(intRowsOf(filtered, {k, v}), (IntRows{{0, 0}, {0, 0}}));
+  const c4_ViewHandle sorted = source.concat(source).sorted();
+  source.setRowCount(0);
+  EXPECT_EQ(intRowsOf(sorted, {k, v}), (IntRows(4, IntRow(2, 0))));
+}

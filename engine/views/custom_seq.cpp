@@ -4,8 +4,10 @@
 
 #include <utility>
 
+#include "core/cell_ref.h"
 #include "core/handler.h"
 #include "core/prop.h"
+#include "core/row_value.h"
 #include "views/custom_handler.h"
 
 c4_CustomSeq::c4_CustomSeq(std::unique_ptr<c4_CustomViewer> viewer)
@@ -69,4 +71,18 @@ bool c4_CustomSeq::writeCell(int index, const c4_Prop& prop,
   const int column = findColumn(prop.propId());
   if (column < 0) return false;
   return viewer_->writeItem(index, column, bytes);
+}
+
+bool c4_CustomSeq::setRowFrom(int index, const c4_RowCursor& cursor) {
+  // A copy: the cursor may show a row that these writes change.
+  const c4_RowValue row(cursor);
+  bool written = true;
+  c4_ByteBuf value;
+  for (int c = 0; c < handlerCount(); ++c) {
+    c4_Handler* column = handlerAt(c);
+    if (!c4_CellRef(row, column->property()).read(value))
+      column->clearedValue(value);
+    written = viewer_->writeItem(index, c, value) && written;
+  }
+  return written;
 }

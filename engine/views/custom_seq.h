@@ -6,8 +6,8 @@
 // viewer's too.
 //
 // A computed view's columns are fixed: writing a property the view lacks
-// is refused and adds no column, and so is inserting a row through it
-// (only the properties it shows are passed on). Moving rows does nothing.
+// is refused and adds no column, and a row written or inserted through it
+// adds none either. Moving rows does nothing.
 //
 // Changes are not announced: a computed view has no change notes for the
 // views derived from it, so a filter, sort or projection built on a
@@ -48,6 +48,10 @@ class c4_CustomSeq : public c4_HandlerSeq {
   // prop.
   bool writeCell(int index, const c4_Prop& prop,
                  const c4_ByteBuf& bytes) override;
+  // Writes each column from the cursor's row (its default where the row
+  // lacks the property). False when the viewer refused a column; the
+  // columns it took keep their new values.
+  bool setRowFrom(int index, const c4_RowCursor& cursor) override;
   // The row count is the viewer's.
   void setRowCount(int) override {}
   bool storesRows() const override { return false; }

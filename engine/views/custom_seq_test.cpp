@@ -178,6 +178,8 @@ TEST(CustomSeq, APropertyTheViewLacksIsNeitherWrittenNorAdded) {
   EXPECT_EQ(log.calls,
             (std::vector<std::string>{"write 1 0 4", "write 1 1 4",
                                       "write 1 2 1", "write 1 3 8"}));
+  log.accept = false;
+  EXPECT_FALSE(view.setAtGrow(0, row));
 }
 
 TEST(CustomSeq, RowChangesGoToTheViewerAndMovesDoNothing) {

@@ -95,6 +95,14 @@ TEST(JoinViewer, MatchesRowsWithEqualKeys) {
   }
 }
 
+TEST(JoinViewer, AComputedViewJoinsItsOwnRows) {
+  const c4_ViewHandle mine =
+      intTable({k, a}, {{3, 30}, {2, 20}, {1, 10}}).slice(1);
+  const c4_ViewHandle other = intTable({k, b}, {{2, 200}, {1, 100}});
+  EXPECT_EQ(intRowsOf(mine.join(propertyList({k}), other), {k, a, b}),
+            (IntRows{{1, 10, 100}, {2, 20, 200}}));
+}
+
 TEST(JoinViewer, KeysOneSideLacks) {
   // The other view lacks j: it counts as 0 there.
   const c4_ViewHandle mine = intTable({k, j, a}, {{1, 0, 10}, {1, 5, 15}});

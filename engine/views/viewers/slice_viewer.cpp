@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "core/row_value.h"
+#include "views/viewers/source_cells.h"
 
 c4_SliceViewer::c4_SliceViewer(const c4_ViewHandle& parent, int first,
                                int limit, int step)
@@ -52,8 +53,8 @@ bool c4_SliceViewer::writeItem(int row, int column, const c4_ByteBuf& bytes) {
 bool c4_SliceViewer::addRows(int pos, const c4_RowCursor& row, int count) {
   if (step_ != 1 || pos < 0 || pos > rowCount() || count < 0) return false;
   if (limit_ >= 0 && count > INT_MAX - limit_) return false;
-  // The row may be one of this slice's, which the insert shifts: copy it.
-  const c4_RowValue copy(row);
+  // A copy: the row may be one of this slice's, which the insert shifts.
+  const c4_RowValue copy = c4_SourceCells::rowFor(parent_, row);
   const int at = static_cast<int>(span().first) + pos;
   if (!parent_.insertAt(at, copy, count)) return false;
   if (limit_ >= 0) limit_ += count;

@@ -6,7 +6,8 @@
 //
 // Cells are the source's, read and written at the mapped row. With a
 // step of 1 rows can be inserted and removed through the slice: at the
-// source position first + pos, moving a non-negative limit along.
+// source position first + pos, moving a non-negative limit along (an
+// inserted row brings the values of the source's properties only).
 
 #ifndef DORVANE_VIEWS_VIEWERS_SLICE_VIEWER_H_
 #define DORVANE_VIEWS_VIEWERS_SLICE_VIEWER_H_

@@ -134,10 +134,15 @@ TEST(SliceViewer, StepOneSlicesInsertAndRemoveMovingTheirLimit) {
   EXPECT_EQ(intsOf(slice, a), (Ints{2, 77, 77}));
   EXPECT_EQ(intsOf(source, a), (Ints{0, 1, 2, 77, 77, 5, 6, 7, 8, 9}));
 
-  // Appending to an open slice appends to the source.
+  // Appending to an open slice appends to the source; properties the
+  // source lacks are left out.
   c4_ViewHandle tail = source.slice(8);
-  EXPECT_EQ(tail.append(c4_RowValue::of(a, 10)), 2);
+  c4_RowValue row;
+  row.cell(a).setInt(10);
+  row.cell(s).setText("dropped");
+  EXPECT_EQ(tail.append(row), 2);
   EXPECT_EQ(intsOf(tail, a), (Ints{8, 9, 10}));
+  EXPECT_EQ(propNamesOf(source), "a");
 }
 
 TEST(SliceViewer, InsertingOneOfItsOwnRowsCopiesItFirst) {
