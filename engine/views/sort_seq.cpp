@@ -7,7 +7,6 @@
 
 #include "core/change_note.h"
 #include "core/handler.h"
-#include "views/merge_sort.h"
 #include "views/row_order.h"
 
 c4_SortSeq::c4_SortSeq(c4_Sequence& source, c4_Sequence* down)
@@ -23,9 +22,7 @@ c4_SortSeq::c4_SortSeq(c4_Sequence& source, c4_Sequence* down)
   }
   if (rowMap_.size() < 2) return;
   c4_RowOrder order(source, descendingIds_);
-  order.prepareKeys(static_cast<int>(rowMap_.size()));
-  mergeSort(rowMap_,
-            [&](int32_t a, int32_t b) { return order.less(a, b, &width_); });
+  order.sortRows(static_cast<int>(rowMap_.size()), rowMap_, &width_);
 }
 
 bool c4_SortSeq::isDescending(int propId) const {
