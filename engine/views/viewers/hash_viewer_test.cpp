@@ -431,6 +431,18 @@ TEST(HashViewer, NeverGivesAWrongRowForADamagedMap) {
   }
 }
 
+// Rows that share a key after a direct change to the data: removing the
+// row the table does not hold leaves the other one found.
+TEST(HashViewer, RemovingADuplicateKeepsTheRowTheTableHolds) {
+  c4_ViewHandle map;
+  c4_ViewHandle data = dataOf(numberedKeys(8));
+  c4_ViewHandle hashed = data.hashed(map);
+  data.cell(2, k).setText("k5");
+  hashed.removeAt(2);
+  EXPECT_EQ(hashed.find(keyOf("k5")), 4);
+  EXPECT_EQ(lookupOutcome(hashed, data, k, "k5"), "found");
+}
+
 // A map that cannot hold a table: lookups scan, changes to keys are
 // refused, other cells can still be written.
 TEST(HashViewer, ScansWhenTheMapCannotHoldATable) {
