@@ -217,8 +217,7 @@ bool c4_HashViewer::addRows(int pos, const c4_RowCursor& row, int count) {
   // A table that would have to grow past its largest size refuses the
   // row before anything changes.
   const int64_t grown = 2 * (static_cast<int64_t>(rows) + 1);
-  if (needsGrowth(rows + 1) && c4_HashSlots::sizeFor(grown) == 0)
-    return false;
+  if (needsGrowth(rows + 1) && c4_HashSlots::sizeFor(grown) == 0) return false;
   if (!base_.insertAt(pos, copy, 1)) return false;
   if (pos < rows) slots_.shiftRows(pos, 1);
   if (!enterRow(pos)) return false;
