@@ -227,6 +227,10 @@ class c4_ViewHandle {
                      bool outer = false) const;
   // The same rows, refusing every change.
   c4_ViewHandle readOnly() const;
+  // The same rows, the first numKeys properties forming a unique key that
+  // find() reaches through a hash table kept in map (which may be stored,
+  // and reused when given again); changes through it keep both current.
+  c4_ViewHandle hashed(const c4_ViewHandle& map, int numKeys = 1) const;
 
  private:
   c4_Sequence* seq_;  // never null; this handle holds one reference
