@@ -39,9 +39,10 @@
 // - Empty and very large blocks are taken as they are; a block of any
 //   size is split in one pass over its rows.
 // - Before a change, the blocks it touches are compared with the
-//   positions read when the view was made. When the base was changed
-//   behind the view's back, the view reads the blocks' sizes again and
-//   refuses that change; the next change goes ahead on the new sizes.
+//   positions the view keeps. When the base was changed behind the
+//   view's back, the view reads the blocks' sizes again and refuses that
+//   change; the next change goes ahead on the new sizes. A change that
+//   fails half-way (a block changed underneath) does the same.
 // Every read and move is checked against the current rows of the views
 // involved, so a view whose base changed underneath reads defaults where
 // its rows are gone and never reaches past a block.

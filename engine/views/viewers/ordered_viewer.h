@@ -4,9 +4,9 @@
 // (key_order.h).
 //
 // - A lookup whose key row holds every key property narrows a search to
-//   the run of rows equal to the key from the first row not ordering
-//   before it: one row, or none. A key row lacking a key property cannot
-//   be narrowed (the caller scans).
+//   the rows equal to the key from the first row not ordering before it
+//   on (one row, as keys are unique), or to none. A key row lacking a key
+//   property cannot be narrowed (the caller scans).
 // - An insert ignores the position and count asked: it adds one row at
 //   its key's place, or replaces the row that holds the key. A row
 //   lacking a key property is placed as the row the base gets, with that
