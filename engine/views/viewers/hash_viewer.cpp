@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/cell_ref.h"
 #include "core/handler.h"
 #include "core/row_value.h"
 #include "core/sequence.h"
@@ -192,12 +193,34 @@ bool c4_HashViewer::writeItem(int row, int column, const c4_ByteBuf& bytes) {
     enterRow(row);
     return false;
   }
-  // The row that last received a key keeps it.
+  return reenterWithNewKey(row);
+}
+
+bool c4_HashViewer::reenterWithNewKey(int row) {
   const Match other = lookSlot(keyOf(base_.row(row)));
   if (other.found && other.row != row && dropRows(other.row, 1) &&
       other.row < row)
     --row;
   return enterRow(row);
+}
+
+bool c4_HashViewer::sameKeyBytes(int row, const c4_RowCursor& values) {
+  for (int column = 0; column < keyCount(); ++column) {
+    c4_ByteBuf current, next;
+    readFrom(base_, row, column, current);
+    c4_CellRef(values, *columnProp(column)).read(next);
+    if (!(current == next)) return false;
+  }
+  return true;
+}
+
+bool c4_HashViewer::writeRow(int row, const c4_RowCursor& values) {
+  if (!c4_SourceCells::hasRow(base_, row)) return false;
+  if (sameKeyBytes(row, values)) return writeRowTo(base_, row, values);
+  if (!ensureTable()) return false;
+  removeSlot(row);
+  const bool written = writeRowTo(base_, row, values);
+  return reenterWithNewKey(row) && written;
 }
 
 bool c4_HashViewer::addRows(int pos, const c4_RowCursor& row, int count) {

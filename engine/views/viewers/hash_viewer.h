@@ -69,6 +69,10 @@ class c4_HashViewer : public c4_LayoutViewer {
   int findKey(const c4_RowCursor& key, int& count) override;
   bool readItem(int row, int column, c4_ByteBuf& bytes) override;
   bool writeItem(int row, int column, const c4_ByteBuf& bytes) override;
+  // Replaces the row whole, so that a key of several columns changes at
+  // once: written column by column, a key in between could match another
+  // row and remove it.
+  bool writeRow(int row, const c4_RowCursor& values) override;
   // Inserts one row, whatever count > 0 is asked, or replaces the row
   // with the same key.
   bool addRows(int pos, const c4_RowCursor& row, int count) override;
@@ -99,6 +103,11 @@ class c4_HashViewer : public c4_LayoutViewer {
   Key keyOf(const c4_RowCursor& row) const;
   // Whether data row `row` holds key.
   bool keySame(int row, const Key& key);
+  // Whether values holds data row `row`'s key columns byte for byte.
+  bool sameKeyBytes(int row, const c4_RowCursor& values);
+  // Enters row again after its key changed; the row that held that key
+  // before is removed (the row that last received a key keeps it).
+  bool reenterWithNewKey(int row);
   Match lookSlot(const Key& key);
   // Enter data row `row` into the table, or take it out. insertSlot
   // fails when the row's probe finds no slot.

@@ -196,6 +196,40 @@ TEST(HashViewer, WritingAKeyCellToAnotherRowsKeyRemovesThatRow) {
   }
 }
 
+// A row written whole changes a key of several columns at once: no key
+// in between (the new first column with the old second) may take another
+// row's place.
+TEST(HashViewer, AWholeRowChangesAKeyOfSeveralColumnsAtOnce) {
+  c4_ViewHandle data = propertyList({a, b, v});
+  const auto row = [](int x, int y, int value) {
+    c4_RowValue r;
+    r.cell(a).setInt(x);
+    r.cell(b).setInt(y);
+    r.cell(v).setInt(value);
+    return r;
+  };
+  const auto key = [](int x, int y) {
+    c4_RowValue r;
+    r.cell(a).setInt(x);
+    r.cell(b).setInt(y);
+    return r;
+  };
+  data.append(row(1, 1, 10));
+  data.append(row(2, 1, 20));
+  c4_ViewHandle map;
+  c4_ViewHandle hashed = data.hashed(map, 2);
+  EXPECT_TRUE(hashed.setAtGrow(0, row(2, 2, 11)));  // (2, 1) stays
+  EXPECT_EQ(intsOf(data, v), (Ints{11, 20}));
+  EXPECT_EQ(hashed.find(key(2, 1)), 1);
+  EXPECT_EQ(hashed.find(key(2, 2)), 0);
+  EXPECT_EQ(hashed.find(key(1, 1)), -1);
+  EXPECT_TRUE(hashed.setAtGrow(1, row(2, 2, 21)));  // now row 0 goes
+  EXPECT_EQ(intsOf(data, v), (Ints{21}));
+  EXPECT_EQ(hashed.find(key(2, 2)), 0);
+  EXPECT_TRUE(hashed.setAtGrow(0, row(2, 2, 22)));  // same key: in place
+  EXPECT_EQ(intsOf(data, v), (Ints{22}));
+}
+
 TEST(HashViewer, WritingAKeyCellItsOwnValueChangesNothing) {
   c4_ViewHandle map;
   c4_ViewHandle data = dataOf({"ann", "bob"});
