@@ -24,10 +24,12 @@
 //   int r = people.append(row);                 // adds both columns
 //   people.cell(r, age).setInt(43);
 //
-// Searching. find() is a linear scan comparing only the key's properties;
-// search() and locate() bisect and need the view sorted in the engine's
-// row order (sequence.h): compareRow over the columns in order, texts
-// ignoring ASCII case.
+// Searching. find() compares only the key's properties, scanning the rows
+// the view's sequence narrows the search to (all rows, except in views
+// organised for lookups: hashed, ordered, indexed); search() and locate()
+// bisect and need the view sorted in the engine's row order
+// (sequence.h): compareRow over the columns in order, texts ignoring
+// ASCII case.
 
 #ifndef DORVANE_CORE_VIEW_HANDLE_H_
 #define DORVANE_CORE_VIEW_HANDLE_H_
@@ -167,8 +169,9 @@ class c4_ViewHandle {
   // source rows they show when created, while their cells are read
   // through. Writing through a result: sorts and filters ignore writes;
   // projections, slices, pairs, concats, renames and remaps pass them on
-  // as far as the mapping allows; the others refuse them. A refused or
-  // ignored write changes nothing.
+  // as far as the mapping allows; hashed, blocked, ordered and indexed
+  // views take them and keep their organisation; the others refuse them.
+  // A refused or ignored write changes nothing.
   //
   // These live in the views layer (engine/views/), which defines them.
 
