@@ -1,0 +1,99 @@
+// ViewTies: the tables a view keeps alive, the changes it takes and the
+// row counts its snapshot sources must keep (see view_ties.h).
+
+#include "api/view_ties.h"
+
+#include <algorithm>
+
+#include "core/handler_seq.h"
+#include "core/sequence.h"
+
+namespace dorvane {
+namespace internal {
+
+namespace {
+
+// The outermost table above rows in the chain of tables holding subviews,
+// or null when rows is held by none.
+c4_Sequence* holderOf(c4_Sequence* rows) {
+  c4_HandlerSeq* table = dynamic_cast<c4_HandlerSeq*>(rows);
+  if (table == nullptr) return nullptr;
+  c4_HandlerSeq* top = table;
+  while (top->parent() != nullptr && top->parent() != top) top = top->parent();
+  return top == table ? nullptr : top;
+}
+
+}  // namespace
+
+void retain(ViewTies* ties) {
+  if (ties != nullptr) ++ties->uses_;
+}
+
+void release(ViewTies* ties) {
+  if (ties != nullptr && --ties->uses_ == 0) delete ties;
+}
+
+ViewTies* ViewTies::ofRows(c4_Sequence* rows, const ViewTies* outer) {
+  const Changes outerChanges = changesOf(outer);
+  ViewTies* ties = new ViewTies(outerChanges == Changes::kNone ? Changes::kNone
+                                                               : Changes::kAll);
+  if (outer != nullptr) ties->absorb(*outer);
+  if (c4_Sequence* holder = holderOf(rows)) ties->holdTable(holder);
+  return ties->orNullWhenEmpty();
+}
+
+ViewTies* ViewTies::computed(std::initializer_list<const ViewTies*> sources,
+                             Changes changes) {
+  ViewTies* ties = new ViewTies(changes);
+  for (const ViewTies* source : sources) {
+    if (source == nullptr) continue;
+    ties->changes_ = fewer(ties->changes_, source->changes_);
+    ties->absorb(*source);
+  }
+  return ties->orNullWhenEmpty();
+}
+
+ViewTies* ViewTies::snapshot(std::initializer_list<const ViewTies*> sources,
+                             std::initializer_list<c4_Sequence*> snapshotOf) {
+  ViewTies* ties = computed(sources, Changes::kNone);
+  for (c4_Sequence* seq : snapshotOf) ties->holdGuard(seq, seq->rowCount());
+  return ties;
+}
+
+bool ViewTies::intact() const {
+  for (const Guard& guard : guards_) {
+    if (guard.seq->rowCount() < guard.rows) return false;
+  }
+  return true;
+}
+
+ViewTies::~ViewTies() {
+  for (c4_Sequence* table : tables_) table->release();
+  for (const Guard& guard : guards_) guard.seq->release();
+}
+
+void ViewTies::holdTable(c4_Sequence* table) {
+  if (std::find(tables_.begin(), tables_.end(), table) != tables_.end()) return;
+  table->addRef();
+  tables_.push_back(table);
+}
+
+void ViewTies::holdGuard(c4_Sequence* seq, int rows) {
+  seq->addRef();
+  guards_.push_back(Guard{seq, rows});
+}
+
+void ViewTies::absorb(const ViewTies& other) {
+  for (c4_Sequence* table : other.tables_) holdTable(table);
+  for (const Guard& guard : other.guards_) holdGuard(guard.seq, guard.rows);
+}
+
+ViewTies* ViewTies::orNullWhenEmpty() {
+  if (changes_ != Changes::kAll || !tables_.empty() || !guards_.empty())
+    return this;
+  delete this;
+  return nullptr;
+}
+
+}  // namespace internal
+}  // namespace dorvane
