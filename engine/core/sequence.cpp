@@ -152,6 +152,15 @@ void c4_Sequence::afterChange(c4_ChangeNote&) {}
 
 c4_Persist* c4_Sequence::persistence() { return nullptr; }
 
+void c4_Sequence::sourceColumnsChanged() { clearColumnCache(); }
+
+void c4_Sequence::clearColumnCache() {
+  columnCache_.clear();
+  if (!dependents_) return;
+  for (int i = 0; i < dependents_->count(); ++i)
+    dependents_->at(i)->sourceColumnsChanged();
+}
+
 // Columns
 
 // The cache missed: search the columns from the last to the first.

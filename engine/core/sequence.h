@@ -94,6 +94,15 @@ class c4_Sequence {
   virtual void setRowCount(int count) = 0;
   // The storage the sequence belongs to, or null.
   virtual c4_Persist* persistence();
+  // Told when the sequence this one depends on removed or reordered its
+  // columns: column indexes cached from it are stale. The base clears the
+  // own column cache, which passes the news on to the own dependents.
+  virtual void sourceColumnsChanged();
+  // Replaces row index by the values of the cursor's row; properties the
+  // cursor's row lacks get their default values. False, with the row
+  // unchanged, when a column cannot hold its new value (or the sequence
+  // cannot change rows).
+  virtual bool setRowFrom(int index, const c4_RowCursor& cursor);
 
   void addRef() { ++useCount_; }
   void release();
@@ -130,10 +139,6 @@ class c4_Sequence {
   // existing row) when missing; -1 when no column can be added (or could
   // not hold the defaults).
   int ensureColumn(const c4_Prop& prop);
-  // Replaces row index by the values of the cursor's row; properties the
-  // cursor's row lacks get their default values. False, with the row
-  // unchanged, when a column cannot hold its new value.
-  bool setRowFrom(int index, const c4_RowCursor& cursor);
   // Grows with default rows at the end or removes rows from the end.
   // False, with nothing changed, when the rows cannot be added (see
   // insertRowsAt).
@@ -156,12 +161,15 @@ class c4_Sequence {
   static int compareViews(c4_Sequence* a, c4_Sequence* b);
 
  protected:
-  // Must be called whenever columns are removed or reordered.
-  void clearColumnCache() { columnCache_.clear(); }
+  // Must be called whenever columns are removed or reordered; tells the
+  // dependents too (sourceColumnsChanged).
+  void clearColumnCache();
+  // The ordering of h's value at row against the cursor's value for h's
+  // property (its default when the cursor's row lacks it).
+  static int compareToCell(c4_Handler& h, int row, const c4_RowCursor& cursor);
 
  private:
   int searchColumn(int propId);
-  static int compareToCell(c4_Handler& h, int row, const c4_RowCursor& cursor);
   void fetchSourceValue(const c4_RowCursor& source, int column,
                         c4_ByteBuf& value);
   int ensureColumnsOf(c4_Sequence* source);

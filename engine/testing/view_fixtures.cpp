@@ -20,6 +20,12 @@ c4_ViewHandle viewOfTexts(const c4_Prop& prop,
   return view;
 }
 
+c4_ViewHandle propertyList(const std::vector<c4_Prop>& props) {
+  c4_ViewHandle list;
+  for (const c4_Prop& prop : props) list.addProperty(prop);
+  return list;
+}
+
 std::vector<int> intsOf(const c4_ViewHandle& view, const c4_Prop& prop) {
   std::vector<int> values;
   for (int r = 0; r < view.rowCount(); ++r)

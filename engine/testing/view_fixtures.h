@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/format_home.h"
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/view_handle.h"
-#include "core/format_home.h"
 
 // A view with one column holding the values, one row each.
 c4_ViewHandle viewOfInts(const c4_Prop& prop, const std::vector<int>& values);
 c4_ViewHandle viewOfTexts(const c4_Prop& prop,
                           const std::vector<std::string>& values);
+
+// A property list: a view without rows whose properties are props.
+c4_ViewHandle propertyList(const std::vector<c4_Prop>& props);
 
 // The column's values, row by row.
 std::vector<int> intsOf(const c4_ViewHandle& view, const c4_Prop& prop);
