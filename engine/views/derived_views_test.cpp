@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -144,6 +145,59 @@ TEST(SortedViews, MixedNumberTypesAndLargeSortsAgreeWithAPlainSort) {
               down.cell(r, real).asFloat() == std::get<1>(e);
   }
   EXPECT_TRUE(inOrder);
+}
+
+// Large sorts read leading columns into integer keys; texts longer than
+// the keys, texts equal but for case, and descending texts must still
+// come out as the plain row order gives.
+TEST(SortedViews, LongAndShortTextsSortAsTheirValues) {
+  const char* const texts[] = {"",
+                               "a",
+                               "A",
+                               "ab",
+                               "prefix-of-sixteen",
+                               "PREFIX-of-sixteen-b",
+                               "prefix-of-sixteeN-a",
+                               "prefix-of-sixtee",
+                               "prefix-of-sixte",
+                               "zz"};
+  c4_ViewHandle view;
+  struct Expected {
+    std::string text;
+    int num;
+    int row;
+  };
+  std::vector<Expected> rows;
+  for (int i = 0; i < 600; ++i) {
+    c4_RowValue row;
+    const char* text = texts[(i * 7) % 10];
+    row.cell(kName).setText(text);
+    row.cell(kNum).setInt((i * 13) % 5);
+    view.append(row);
+    rows.push_back({text, (i * 13) % 5, i});
+  }
+  const auto fold = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(c));
+    return t;
+  };
+  for (bool down : {false, true}) {
+    std::vector<Expected> expected = rows;
+    std::sort(expected.begin(), expected.end(), [&](const auto& a,
+                                                    const auto& b) {
+      const std::string fa = fold(a.text), fb = fold(b.text);
+      if (fa != fb) return down ? fa > fb : fa < fb;
+      if (a.num != b.num) return a.num < b.num;
+      return a.row < b.row;
+    });
+    const c4_ViewHandle sorted =
+        down ? view.sortedOnDescending(propertyList({kName}),
+                                       propertyList({kName}))
+             : view.sortedOn(propertyList({kName}));
+    std::vector<std::string> want, got = namesOf(sorted);
+    for (const Expected& e : expected) want.push_back(e.text);
+    EXPECT_EQ(got, want) << (down ? "descending" : "ascending");
+    EXPECT_EQ(intsOf(sorted, kNum).back(), expected.back().num);
+  }
 }
 
 TEST(SortedViews, FollowInsertsRemovalsMovesAndCellChanges) {

@@ -8,21 +8,20 @@
 #ifndef DORVANE_VIEWS_MERGE_SORT_H_
 #define DORVANE_VIEWS_MERGE_SORT_H_
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace merge_sort_detail {
 
-template <typename Less>
-inline void compareSwap(int32_t* a, int i, int j, Less& less) {
+template <typename T, typename Less>
+inline void compareSwap(T* a, int i, int j, Less& less) {
   if (less(a[j], a[i])) std::swap(a[i], a[j]);
 }
 
 // Sorts the n entries into dst. On entry src and dst hold the same
 // entries; src is used as scratch and left holding a permutation of them.
-template <typename Less>
-void sortInto(int32_t* dst, int32_t* src, int n, Less& less) {
+template <typename T, typename Less>
+void sortInto(T* dst, T* src, int n, Less& less) {
   switch (n) {
     case 0:
     case 1:
@@ -50,10 +49,10 @@ void sortInto(int32_t* dst, int32_t* src, int n, Less& less) {
   const int h = n / 2;
   sortInto(src, dst, h, less);
   sortInto(src + h, dst + h, n - h, less);
-  int32_t* left = src;
-  int32_t* const leftEnd = src + h;
-  int32_t* right = leftEnd;
-  int32_t* const rightEnd = src + n;
+  T* left = src;
+  T* const leftEnd = src + h;
+  T* right = leftEnd;
+  T* const rightEnd = src + n;
   while (left < leftEnd && right < rightEnd)
     *dst++ = less(*left, *right) ? *left++ : *right++;
   while (left < leftEnd) *dst++ = *left++;
@@ -63,10 +62,10 @@ void sortInto(int32_t* dst, int32_t* src, int n, Less& less) {
 }  // namespace merge_sort_detail
 
 // Sorts entries in place into ascending order by less.
-template <typename Less>
-void mergeSort(std::vector<int32_t>& entries, Less less) {
+template <typename T, typename Less>
+void mergeSort(std::vector<T>& entries, Less less) {
   if (entries.size() < 2) return;
-  std::vector<int32_t> scratch(entries);
+  std::vector<T> scratch(entries);
   merge_sort_detail::sortInto(entries.data(), scratch.data(),
                               static_cast<int>(entries.size()), less);
 }

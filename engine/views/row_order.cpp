@@ -1,4 +1,4 @@
-// c4_RowOrder: comparing source rows for sorted views.
+// c4_RowOrder: comparing and sorting source rows for sorted views.
 
 #include "views/row_order.h"
 
@@ -9,6 +9,7 @@
 #include "core/sequence.h"
 #include "core/text_compare.h"
 #include "core/value_types.h"
+#include "views/merge_sort.h"
 #include "views/project_seq.h"
 
 namespace {
@@ -43,27 +44,36 @@ uint64_t doubleKey(double value) {
   return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
 }
 
-// The first 8 characters, case-folded, big-endian, zero after the end.
-uint64_t textKey(const void* bytes, int size) {
+// Characters from offset on, case-folded, 8 to a word, big-endian, zero
+// after the end of the text.
+void textWords(const void* bytes, int size, int words, uint64_t* out) {
   const auto* text = static_cast<const unsigned char*>(bytes);
-  uint64_t key = 0;
   bool ended = false;
-  for (int i = 0; i < 8; ++i) {
-    unsigned char c = 0;
-    if (!ended && i < size && text[i] != 0) {
-      c = static_cast<unsigned char>(c4_lowerAscii(text[i]));
-    } else {
-      ended = true;
+  for (int w = 0; w < words; ++w) {
+    uint64_t word = 0;
+    for (int i = w * 8; i < w * 8 + 8; ++i) {
+      unsigned char c = 0;
+      if (!ended && i < size && text[i] != 0) {
+        c = static_cast<unsigned char>(c4_lowerAscii(text[i]));
+      } else {
+        ended = true;
+      }
+      word = word << 8 | c;
     }
-    key = key << 8 | c;
+    out[w] = word;
   }
-  return key;
 }
 
-bool hasKeys(char type) {
-  return type == 'I' || type == 'L' || type == 'F' || type == 'D' ||
-         type == 'S';
+bool isNumber(char type) {
+  return type == 'I' || type == 'L' || type == 'F' || type == 'D';
 }
+
+// An entry of a keyed sort: the row's key words, then the row.
+template <int N>
+struct KeyedRow {
+  uint64_t words[N];
+  int32_t row;
+};
 
 }  // namespace
 
@@ -102,7 +112,44 @@ int c4_RowOrder::compareColumn(Column& column, int a, int b) {
                                       column.value);
 }
 
-uint64_t c4_RowOrder::keyOf(Column& column, int row) {
+bool c4_RowOrder::lessFrom(int first, int a, int b, int* width) {
+  if (a == b) return false;
+  for (size_t c = static_cast<size_t>(first); c < columns_.size(); ++c) {
+    const int d = compareColumn(columns_[c], a, b);
+    if (d == 0) continue;
+    if (*width < static_cast<int>(c)) *width = static_cast<int>(c);
+    return columns_[c].descending ? d > 0 : d < 0;
+  }
+  *width = static_cast<int>(columns_.size());
+  return a < b;
+}
+
+// --- Keyed sorting ---
+
+// Up to three words: a number takes one, a text two (one when it is the
+// second column); a column that is not a number or a text ends the keys,
+// and so does a text (its words may not hold all of it).
+void c4_RowOrder::planKeys() {
+  for (int c = 0; c < static_cast<int>(columns_.size()) && keyWords_ < 3; ++c) {
+    const char type =
+        columns_[static_cast<size_t>(c)].handler->property().typeCode();
+    if (isNumber(type)) {
+      keys_.push_back({c, 1, false});
+      keyWords_ += 1;
+      continue;
+    }
+    if (type == 'S') {
+      const int words = keyWords_ == 0 ? 2 : 1;
+      keys_.push_back({c, words, true});
+      keyWords_ += words;
+      if (keyWords_ < 3) continue;  // a short text is whole in its words
+    }
+    break;
+  }
+}
+
+void c4_RowOrder::keyWords(const KeyColumn& key, int row, uint64_t* words) {
+  Column& column = columns_[static_cast<size_t>(key.column)];
   const int r = rowIn(column, row);
   int size = 0;
   const void* bytes = nullptr;
@@ -114,57 +161,80 @@ uint64_t c4_RowOrder::keyOf(Column& column, int row) {
     bytes = cleared.data();
     size = cleared.size();
   }
-  uint64_t key = 0;
   switch (column.handler->property().typeCode()) {
     case 'I':
-      key = static_cast<uint32_t>(load<int32_t>(bytes, size)) ^ 0x80000000u;
+      words[0] =
+          static_cast<uint32_t>(load<int32_t>(bytes, size)) ^ 0x80000000u;
       break;
     case 'L':
-      key = static_cast<uint64_t>(load<int64_t>(bytes, size)) ^ kSignBit;
+      words[0] = static_cast<uint64_t>(load<int64_t>(bytes, size)) ^ kSignBit;
       break;
     case 'F':
-      key = doubleKey(load<float>(bytes, size));
+      words[0] = doubleKey(load<float>(bytes, size));
       break;
     case 'D':
-      key = doubleKey(load<double>(bytes, size));
+      words[0] = doubleKey(load<double>(bytes, size));
       break;
     default:
-      key = textKey(bytes, size);
+      textWords(bytes, size, key.words, words);
       break;
   }
-  return column.descending ? ~key : key;
+  if (column.descending)
+    for (int w = 0; w < key.words; ++w) words[w] = ~words[w];
 }
 
-void c4_RowOrder::prepareKeys(int rowCount) {
-  if (columns_.empty() || !hasKeys(columns_[0].handler->property().typeCode()))
-    return;
-  keys_.resize(static_cast<size_t>(rowCount));
-  for (int row = 0; row < rowCount; ++row)
-    keys_[static_cast<size_t>(row)] = keyOf(columns_[0], row);
-  // Texts and floating-point numbers (NaN) need the full comparison
-  // when their keys are equal; integers do not.
-  const char type = columns_[0].handler->property().typeCode();
-  exactKeys_ = type == 'I' || type == 'L';
-}
-
-bool c4_RowOrder::less(int a, int b, int* width) {
-  if (a == b) return false;
-  size_t first = 0;
-  if (!keys_.empty()) {
-    const uint64_t ka = keys_[static_cast<size_t>(a)];
-    const uint64_t kb = keys_[static_cast<size_t>(b)];
-    if (ka != kb) {
-      if (*width < 0) *width = 0;  // column 0 decided
-      return ka < kb;
+template <int N>
+void c4_RowOrder::sortByWords(int rowCount, std::vector<int32_t>& rows,
+                              int* width) {
+  std::vector<KeyedRow<N>> entries(static_cast<size_t>(rowCount));
+  for (int row = 0; row < rowCount; ++row) {
+    KeyedRow<N>& entry = entries[static_cast<size_t>(row)];
+    uint64_t* words = entry.words;
+    for (const KeyColumn& key : keys_) {
+      keyWords(key, row, words);
+      words += key.words;
     }
-    if (exactKeys_) first = 1;
+    for (uint64_t* end = entry.words + N; words < end; ++words) *words = 0;
+    entry.row = row;
   }
-  for (size_t c = first; c < columns_.size(); ++c) {
-    const int d = compareColumn(columns_[c], a, b);
-    if (d == 0) continue;
-    if (*width < static_cast<int>(c)) *width = static_cast<int>(c);
-    return columns_[c].descending ? d > 0 : d < 0;
+  const auto less = [&](const KeyedRow<N>& a, const KeyedRow<N>& b) {
+    int w = 0;
+    for (const KeyColumn& key : keys_) {
+      for (int i = 0; i < key.words; ++i, ++w) {
+        if (a.words[w] == b.words[w]) continue;
+        if (*width < key.column) *width = key.column;
+        return a.words[w] < b.words[w];
+      }
+      // Equal words prove equal values for numbers and for texts that
+      // end within them (the last byte of the last word is 0).
+      const uint64_t flip = columns_[static_cast<size_t>(key.column)].descending
+                                ? ~uint64_t{0}
+                                : 0;
+      if (key.text && ((a.words[w - 1] ^ flip) & 0xFF) != 0)
+        return lessFrom(key.column, a.row, b.row, width);
+    }
+    const int next = keys_.back().column + 1;
+    return lessFrom(next, a.row, b.row, width);
+  };
+  mergeSort(entries, less);
+  rows.resize(static_cast<size_t>(rowCount));
+  for (size_t i = 0; i < entries.size(); ++i) rows[i] = entries[i].row;
+}
+
+void c4_RowOrder::sortRows(int rowCount, std::vector<int32_t>& rows,
+                           int* width) {
+  planKeys();
+  switch (keyWords_) {
+    case 1:
+      return sortByWords<1>(rowCount, rows, width);
+    case 2:
+      return sortByWords<2>(rowCount, rows, width);
+    case 3:
+      return sortByWords<3>(rowCount, rows, width);
+    default:
+      break;
   }
-  *width = static_cast<int>(columns_.size());
-  return a < b;
+  rows.resize(static_cast<size_t>(rowCount));
+  for (int i = 0; i < rowCount; ++i) rows[static_cast<size_t>(i)] = i;
+  mergeSort(rows, [&](int32_t a, int32_t b) { return less(a, b, width); });
 }

@@ -5,11 +5,15 @@
 // is stable.
 //
 // Values are compared where they lie (no copies beyond the one value of
-// at most 8 bytes that a column may hand out in a scratch area). For a
-// whole sort, prepareKeys() first reads the first column of every row
-// into an array of 64-bit keys that order as the values do (numbers, and
-// the first 8 case-folded characters of texts), so that most comparisons
-// of a large sort are one integer comparison.
+// at most 8 bytes that a column may hand out in a scratch area).
+//
+// sortRows() sorts a whole source. It first reads the leading columns of
+// every row once into up to three 64-bit words per row that order as the
+// values do (a number is one exact word; a text gives its first 8 or 16
+// case-folded characters), and sorts (words, row) entries, which lie
+// side by side in memory: most comparisons of a large sort are then one
+// or two integer comparisons, and only rows equal in their words compare
+// their values.
 //
 // The comparison table holds the source's handlers: build a new order
 // after the source's columns change.
@@ -32,14 +36,14 @@ class c4_RowOrder {
   c4_RowOrder(const c4_RowOrder&) = delete;
   c4_RowOrder& operator=(const c4_RowOrder&) = delete;
 
-  // Reads the first column's keys of rows 0..rowCount-1 (when its type
-  // has keys).
-  void prepareKeys(int rowCount);
-
   // Whether source row a orders before source row b. Raises *width to the
   // index of the column that decided, or to the column count when every
   // column compared equal.
-  bool less(int a, int b, int* width);
+  bool less(int a, int b, int* width) { return lessFrom(0, a, b, width); }
+
+  // Replaces rows by all rows of the source (0..rowCount-1) in order,
+  // raising *width as less() does.
+  void sortRows(int rowCount, std::vector<int32_t>& rows, int* width);
 
  private:
   struct Column {
@@ -49,17 +53,27 @@ class c4_RowOrder {
     bool descending;
     c4_ByteBuf value;  // the right-hand value, copied when small
   };
+  // A leading column held in key words.
+  struct KeyColumn {
+    int column;
+    int words;  // 1 or 2
+    bool text;  // equal words prove equal values only for short texts
+  };
 
+  bool lessFrom(int first, int a, int b, int* width);
   int rowIn(const Column& column, int row) const;
   // The ordering of column's values of rows a and b, without direction.
   int compareColumn(Column& column, int a, int b);
-  uint64_t keyOf(Column& column, int row);
+  void planKeys();
+  // Writes the key words of column for row (words of them).
+  void keyWords(const KeyColumn& key, int row, uint64_t* words);
+  template <int N>
+  void sortByWords(int rowCount, std::vector<int32_t>& rows, int* width);
 
   c4_Sequence& source_;
   std::vector<Column> columns_;
-  std::vector<uint64_t> keys_;  // per row; empty without keys
-  // The keys decide alone: a key order is exact for the value order.
-  bool exactKeys_ = false;
+  std::vector<KeyColumn> keys_;
+  int keyWords_ = 0;
 };
 
 #endif  // DORVANE_VIEWS_ROW_ORDER_H_

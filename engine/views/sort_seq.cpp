@@ -7,7 +7,6 @@
 
 #include "core/change_note.h"
 #include "core/handler.h"
-#include "views/merge_sort.h"
 #include "views/row_order.h"
 
 c4_SortSeq::c4_SortSeq(c4_Sequence& source, c4_Sequence* down)
@@ -23,9 +22,7 @@ c4_SortSeq::c4_SortSeq(c4_Sequence& source, c4_Sequence* down)
   }
   if (rowMap_.size() < 2) return;
   c4_RowOrder order(source, descendingIds_);
-  order.prepareKeys(static_cast<int>(rowMap_.size()));
-  mergeSort(rowMap_,
-            [&](int32_t a, int32_t b) { return order.less(a, b, &width_); });
+  order.sortRows(static_cast<int>(rowMap_.size()), rowMap_, &width_);
 }
 
 bool c4_SortSeq::isDescending(int propId) const {
@@ -46,7 +43,20 @@ int c4_SortSeq::compareRow(int index, const c4_RowCursor& cursor) {
   return 0;
 }
 
-c4_ChangeNote* c4_SortSeq::beforeChange(c4_ChangeNote&) { return nullptr; }
+// Passes nothing on, but finds the row a cell or row change is about to
+// change while its values still give its position.
+c4_ChangeNote* c4_SortSeq::beforeChange(c4_ChangeNote& note) {
+  changing_ = -1;
+  if (note.kind() == c4_ChangeNote::noteSetRow ||
+      (note.kind() == c4_ChangeNote::noteSetCell && affectsOrder(note)))
+    changing_ = positionOf(note.index());
+  return nullptr;
+}
+
+bool c4_SortSeq::affectsOrder(const c4_ChangeNote& note) {
+  const int column = source().findColumn(note.propId());
+  return column >= 0 && column <= width_;
+}
 
 void c4_SortSeq::sourceColumnsChanged() {
   width_ = INT_MAX;  // column indexes have changed meaning
@@ -64,19 +74,15 @@ int c4_SortSeq::positionForRow(int x) {
   return static_cast<int>(at - rowMap_.begin());
 }
 
-void c4_SortSeq::rebuildReverseMap() {
-  reverseMap_.assign(static_cast<size_t>(source().rowCount()), -1);
-  for (size_t i = 0; i < rowMap_.size(); ++i) {
-    const size_t row = static_cast<size_t>(rowMap_[i]);
-    if (row < reverseMap_.size()) reverseMap_[row] = static_cast<int32_t>(i);
-  }
-  reverseValid_ = true;
-}
-
 int c4_SortSeq::positionOf(int x) {
-  if (!reverseValid_) rebuildReverseMap();
-  if (x < 0 || static_cast<size_t>(x) >= reverseMap_.size()) return -1;
-  return reverseMap_[static_cast<size_t>(x)];
+  if (x < 0 || x >= source().rowCount()) return -1;
+  const int p = positionForRow(x);
+  if (p < static_cast<int>(rowMap_.size()) &&
+      rowMap_[static_cast<size_t>(p)] == x)
+    return p;
+  // Only a source that changed without telling gets here.
+  const auto at = std::find(rowMap_.begin(), rowMap_.end(), x);
+  return at == rowMap_.end() ? -1 : static_cast<int>(at - rowMap_.begin());
 }
 
 void c4_SortSeq::placeRows(int x, int count) {
@@ -107,11 +113,14 @@ void c4_SortSeq::moveSourceRow(int from, int to) {
   rowMap_.insert(rowMap_.begin() + positionForRow(moved), moved);
 }
 
-// Moves source row x to its place when a change of its values has put it
-// out of order; the reverse map is kept for the rows in between.
+// Moves source row x, which was at position p before its values changed,
+// to its place when the change has put it out of order.
 void c4_SortSeq::reviewRow(int x) {
-  const int p = positionOf(x);
-  if (p < 0) return;
+  const int p = changing_;
+  changing_ = -1;
+  if (p < 0 || p >= static_cast<int>(rowMap_.size()) ||
+      rowMap_[static_cast<size_t>(p)] != x)
+    return;
   const int n = static_cast<int>(rowMap_.size());
   c4_RowOrder order(source(), descendingIds_);
   int width = width_;
@@ -121,10 +130,7 @@ void c4_SortSeq::reviewRow(int x) {
        order.less(x, rowMap_[static_cast<size_t>(p + 1)], &width));
   if (inPlace) return;
   rowMap_.erase(rowMap_.begin() + p);
-  const int q = positionForRow(x);
-  rowMap_.insert(rowMap_.begin() + q, x);
-  for (int i = std::min(p, q); i <= std::max(p, q); ++i)
-    reverseMap_[static_cast<size_t>(rowMap_[static_cast<size_t>(i)])] = i;
+  rowMap_.insert(rowMap_.begin() + positionForRow(x), x);
 }
 
 void c4_SortSeq::afterChange(c4_ChangeNote& note) {
@@ -132,22 +138,17 @@ void c4_SortSeq::afterChange(c4_ChangeNote& note) {
   switch (note.kind()) {
     case c4_ChangeNote::noteInsert:
       placeRows(x, note.count());
-      reverseValid_ = false;
       break;
     case c4_ChangeNote::noteRemove:
       dropRows(x, note.count());
-      reverseValid_ = false;
       break;
     case c4_ChangeNote::noteMove:
       moveSourceRow(x, note.count());
-      reverseValid_ = false;
       return;
-    case c4_ChangeNote::noteSetCell: {
-      const int column = source().findColumn(note.propId());
-      if (column < 0 || column > width_) return;
+    case c4_ChangeNote::noteSetCell:
+      if (!affectsOrder(note)) return;
       reviewRow(x);
       break;
-    }
     case c4_ChangeNote::noteSetRow:
       reviewRow(x);
       break;

@@ -10,9 +10,12 @@
 //
 // Invariant: rowMap (c4_FilterSeq) holds each source row exactly once, in
 // that order. The initial sort is a merge sort (merge_sort.h) over
-// 64-bit keys of the first column where possible; an insert or a changed
-// row is placed by binary search, and a cell change in a column that has
-// never decided the order between two rows (beyond width) is skipped.
+// 64-bit keys of the leading columns (row_order.h). A changed row is
+// found by binary search before the change and placed by binary search
+// after it; an insert is placed by binary search; a cell change in a
+// column that has never decided the order between two rows (beyond
+// width) is skipped. Inserts and removals also renumber the source rows
+// in the map, one pass over its integers.
 //
 // A sorted view ignores writes and row changes made through it, and
 // passes no change notes on: views derived from it keep the rows they
@@ -43,20 +46,24 @@ class c4_SortSeq : public c4_FilterSeq {
   bool isDescending(int propId) const;
   // The position at which source row x belongs (x not in the map).
   int positionForRow(int x);
-  // The position of source row x in the map.
+  // The position of source row x in the map, found by its values as they
+  // are (so before a change of them), or -1.
   int positionOf(int x);
-  void rebuildReverseMap();
   void placeRows(int x, int count);
   void dropRows(int x, int count);
   void moveSourceRow(int from, int to);
   void reviewRow(int x);
+  // Whether a cell change can change the order (its column is not beyond
+  // width).
+  bool affectsOrder(const c4_ChangeNote& note);
 
   std::vector<uint8_t> descendingIds_;  // non-zero per descending prop id
   // The largest column index that has decided the order of two rows; a
   // change in a column beyond it cannot change the order.
   int width_ = -1;
-  std::vector<int32_t> reverseMap_;  // source row -> position
-  bool reverseValid_ = false;
+  // Where beforeChange found the row that a cell or row change is about
+  // to change, for afterChange; -1 when unknown.
+  int changing_ = -1;
 };
 
 // A new sorted view of source; its caller wraps it in a view.
