@@ -89,6 +89,11 @@ class c4_HandlerSeq : public c4_Sequence {
   const char* structureText() override;
   c4_Persist* persistence() override;
 
+  // Whether the rows live in this table's own columns. False for tables
+  // whose columns compute their cells from other views (computed views):
+  // rows cannot be moved into or out of those.
+  virtual bool storesRows() const { return true; }
+
   // --- Roles and layout ---
   c4_FormatHome* home() const { return home_; }
   // Itself for a root, the holding table for a subview, else null.

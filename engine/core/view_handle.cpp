@@ -213,6 +213,7 @@ bool c4_ViewHandle::relocateRows(int from, int count, c4_ViewHandle& dest,
   auto* source = dynamic_cast<c4_HandlerSeq*>(seq_);
   auto* target = dynamic_cast<c4_HandlerSeq*>(dest.seq_);
   if (source == nullptr || target == nullptr) return false;
+  if (!source->storesRows() || !target->storesRows()) return false;
   if (!sameColumns(*source, *target)) return false;
 
   const int rows = source->rowCount();

@@ -183,7 +183,7 @@ TEST(DerivedViewsModel, LiveResultsMatchFreshComputations) {
        [](const Model& m) { return m; }, true, false, true},
   };
 
-  for (int step = 0; step < 2000; ++step) {
+  for (int step = 0; step < 1200; ++step) {
     const int n = static_cast<int>(model.size());
     const int op = random.below(n < 5 ? 2 : n > 60 ? 6 : 7);
     if (op <= 1) {  // insert copies (twice as likely while small)

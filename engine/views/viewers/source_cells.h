@@ -1,0 +1,39 @@
+// c4_SourceCells: how viewers reach the cells of the views they read.
+// Every access names the property by id and is checked against the
+// source's current rows and columns, so a viewer whose row mapping has
+// gone stale (its source shrank, or lost a column) reads no value and
+// writes nothing, rather than reaching past a column's end. Writes never
+// add a column to a source.
+
+#ifndef DORVANE_VIEWS_VIEWERS_SOURCE_CELLS_H_
+#define DORVANE_VIEWS_VIEWERS_SOURCE_CELLS_H_
+
+#include "core/byte_buf.h"
+#include "core/prop.h"
+#include "core/row_cursor.h"
+#include "core/row_value.h"
+#include "core/view_handle.h"
+
+class c4_SourceCells {
+ public:
+  static bool hasRow(const c4_ViewHandle& view, int row) {
+    return row >= 0 && row < view.rowCount();
+  }
+  // The value of propId's cell in row (small values copied into bytes,
+  // longer ones borrowed); false when the row lies outside the view or
+  // the view lacks the property.
+  static bool read(const c4_ViewHandle& view, int row, int propId,
+                   c4_ByteBuf& bytes);
+  // Writes prop's cell in row; false, with nothing changed, when the row
+  // lies outside the view, the view lacks prop, or the view refuses.
+  static bool write(const c4_ViewHandle& view, int row, const c4_Prop& prop,
+                    const c4_ByteBuf& bytes);
+  // A detached copy of the cursor's row holding only the properties that
+  // target has as well; inserting it into target adds no column, and the
+  // copy stays valid while target changes (the cursor may show target's
+  // own rows).
+  static c4_RowValue rowFor(const c4_ViewHandle& target,
+                            const c4_RowCursor& row);
+};
+
+#endif  // DORVANE_VIEWS_VIEWERS_SOURCE_CELLS_H_
