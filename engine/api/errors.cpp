@@ -29,7 +29,8 @@ Status cannotAddColumn(const Field& field) {
 }
 
 Status refusal(c4_Sequence& rows, const std::string& tooLarge) {
-  if (dynamic_cast<c4_HandlerSeq*>(&rows) != nullptr)
+  const c4_HandlerSeq* table = dynamic_cast<c4_HandlerSeq*>(&rows);
+  if (table != nullptr && table->storesRows())
     return Status(StatusCode::kTooLarge, tooLarge);
   return Status(StatusCode::kReadOnly,
                 "the computed view does not pass this change on");

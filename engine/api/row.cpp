@@ -58,9 +58,7 @@ Row& Row::operator=(const Row& other) {
 
 // --- Row: reading ---
 
-bool Row::exists() const {
-  return index_ >= 0 && index_ < internal::shownRows(*rows_, ties_);
-}
+bool Row::exists() const { return index_ >= 0 && index_ < rows_->rowCount(); }
 
 bool Row::has(const Field& field) const {
   return columnType(rows_, field) != 0;
@@ -69,7 +67,7 @@ bool Row::has(const Field& field) const {
 Status Row::check(const Field& field) const {
   if (!exists())
     return internal::outOfRange("row " + std::to_string(index_),
-                                internal::shownRows(*rows_, ties_));
+                                rows_->rowCount());
   const char code = columnType(rows_, field);
   if (code == 0) return internal::noColumn(field);
   if (code != static_cast<char>(field.type()))
@@ -143,7 +141,7 @@ Status Row::store(const Field& field, Type type, Write write) {
     return Status(StatusCode::kReadOnly, "the view's cells cannot change");
   if (!exists())
     return internal::outOfRange("row " + std::to_string(index_),
-                                internal::shownRows(*rows_, ties_));
+                                rows_->rowCount());
   const char code = columnType(rows_, field);
   if (code != 0 && code != static_cast<char>(type))
     return internal::typeMismatch(field, code);

@@ -86,7 +86,7 @@ View::~View() {
   internal::release(ties_);
 }
 
-int View::rowCount() const { return internal::shownRows(*rows_, ties_); }
+int View::rowCount() const { return rows_->rowCount(); }
 
 int View::fieldCount() const { return rows_->handlerCount(); }
 

@@ -27,24 +27,19 @@ c4_RowCursor cursorOf(const Row& row) {
   return c4_RowCursor(Access::rows(row), row.index());
 }
 
-// A live result reading source (and other, when given), taking at most
-// changes.
-View liveResult(const c4_ViewHandle& result, Changes changes,
-                const View& source, const View* other = nullptr) {
+// A result reading source (and other, when given), taking at most
+// changes; it holds what they hold.
+View computed(const c4_ViewHandle& result, Changes changes, const View& source,
+              const View* other = nullptr) {
   const ViewTies* otherTies = other ? Access::ties(*other) : nullptr;
   return Access::computed(
       result, ViewTies::computed({Access::ties(source), otherTies}, changes));
 }
 
-// A snapshot result: it keeps positions of source's rows (and other's).
-View snapshotResult(const c4_ViewHandle& result, const View& source,
-                    const View* other = nullptr) {
-  if (other == nullptr)
-    return Access::computed(result, ViewTies::snapshot({Access::ties(source)},
-                                                       {Access::rows(source)}));
-  return Access::computed(
-      result, ViewTies::snapshot({Access::ties(source), Access::ties(*other)},
-                                 {Access::rows(source), Access::rows(*other)}));
+// A snapshot result (groupings, set operations, joins) refuses changes.
+View snapshot(const c4_ViewHandle& result, const View& source,
+              const View* other = nullptr) {
+  return computed(result, Changes::kNone, source, other);
 }
 
 Status invalid(const std::string& message) {
@@ -74,7 +69,7 @@ Status checkResultField(const Field& field, Type type,
 // --- Sorting, filtering, projecting ---
 
 View View::sorted() const {
-  return liveResult(handleOf(*this).sorted(), Changes::kNone, *this);
+  return computed(handleOf(*this).sorted(), Changes::kNone, *this);
 }
 
 Result<View> View::sortedOn(const std::vector<Field>& keys,
@@ -88,37 +83,36 @@ Result<View> View::sortedOn(const std::vector<Field>& keys,
       descending.empty() ? source.sortedOn(keyList)
                          : source.sortedOnDescending(
                                keyList, internal::propertyList(descending));
-  return liveResult(result, Changes::kNone, *this);
+  return computed(result, Changes::kNone, *this);
 }
 
 Result<View> View::filterMatch(const Row& criteria) const {
   Status status = checkBoundRow(*rows_, criteria);
   if (!status.ok()) return status;
-  return liveResult(handleOf(*this).filterMatch(cursorOf(criteria)),
-                    Changes::kNone, *this);
+  return computed(handleOf(*this).filterMatch(cursorOf(criteria)),
+                  Changes::kNone, *this);
 }
 
 Result<View> View::filterRange(const Row& low, const Row& high) const {
   Status status = checkBoundRow(*rows_, low);
   if (status.ok()) status = checkBoundRow(*rows_, high);
   if (!status.ok()) return status;
-  return liveResult(handleOf(*this).filterRange(cursorOf(low), cursorOf(high)),
-                    Changes::kNone, *this);
+  return computed(handleOf(*this).filterRange(cursorOf(low), cursorOf(high)),
+                  Changes::kNone, *this);
 }
 
 Result<View> View::project(const std::vector<Field>& fields) const {
   Status status = internal::checkColumns(*rows_, fields);
   if (!status.ok()) return status;
-  return liveResult(handleOf(*this).project(internal::propertyList(fields)),
-                    Changes::kAll, *this);
+  return computed(handleOf(*this).project(internal::propertyList(fields)),
+                  Changes::kAll, *this);
 }
 
 Result<View> View::projectExcept(const std::vector<Field>& fields) const {
   Status status = internal::checkColumns(*rows_, fields);
   if (!status.ok()) return status;
-  return liveResult(
-      handleOf(*this).projectExcept(internal::propertyList(fields)),
-      Changes::kAll, *this);
+  return computed(handleOf(*this).projectExcept(internal::propertyList(fields)),
+                  Changes::kAll, *this);
 }
 
 // --- Views over rows of other views ---
@@ -126,46 +120,33 @@ Result<View> View::projectExcept(const std::vector<Field>& fields) const {
 Result<View> View::slice(int first, int limit, int step) const {
   if (first < 0) return invalid("a slice from row " + std::to_string(first));
   if (step == 0) return invalid("a slice with step 0");
-  return liveResult(handleOf(*this).slice(first, limit < 0 ? -1 : limit, step),
-                    step == 1 ? Changes::kAll : Changes::kCellsOnly, *this);
+  return computed(handleOf(*this).slice(first, limit < 0 ? -1 : limit, step),
+                  step == 1 ? Changes::kAll : Changes::kCellsOnly, *this);
 }
 
 View View::product(const View& other) const {
-  return liveResult(handleOf(*this).product(handleOf(other)), Changes::kNone,
-                    *this, &other);
+  return computed(handleOf(*this).product(handleOf(other)), Changes::kNone,
+                  *this, &other);
 }
 
 Result<View> View::remapWith(const View& map) const {
-  if (map.fieldCount() == 0 || map.field(0).type() != Type::kInt)
-    return invalid("the map's first field must be of type int");
-  const Field index = map.field(0);
-  const int rows = rowCount();
-  for (Row entry : map) {
-    const int32_t at = entry.getInt(index);
-    if (at < 0 || at >= rows)
-      return Status(StatusCode::kOutOfRange,
-                    "the map's row " + std::to_string(entry.index()) +
-                        " names row " + std::to_string(at) + " of a view of " +
-                        std::to_string(rows) + " rows");
-  }
-  return liveResult(handleOf(*this).remapWith(handleOf(map)),
-                    Changes::kCellsOnly, *this, &map);
+  const Type first = map.fieldCount() > 0 ? map.field(0).type() : Type::kText;
+  if (first != Type::kInt && first != Type::kLong)
+    return invalid("the map's first field must be of type int or long");
+  return computed(handleOf(*this).remapWith(handleOf(map)), Changes::kCellsOnly,
+                  *this, &map);
 }
 
-Result<View> View::pair(const View& other) const {
-  if (other.rowCount() < rowCount())
-    return invalid("a pair needs " + std::to_string(rowCount()) +
-                   " rows in the second view, which has " +
-                   std::to_string(other.rowCount()));
-  return liveResult(handleOf(*this).pair(handleOf(other)), Changes::kAll, *this,
-                    &other);
+View View::pair(const View& other) const {
+  return computed(handleOf(*this).pair(handleOf(other)), Changes::kAll, *this,
+                  &other);
 }
 
 Result<View> View::concat(const View& other) const {
   Status status = internal::checkSharedColumns(*rows_, *other.rows_);
   if (!status.ok()) return status;
-  return liveResult(handleOf(*this).concat(handleOf(other)),
-                    Changes::kCellsOnly, *this, &other);
+  return computed(handleOf(*this).concat(handleOf(other)), Changes::kCellsOnly,
+                  *this, &other);
 }
 
 Result<View> View::rename(const Field& from, const Field& to) const {
@@ -178,9 +159,8 @@ Result<View> View::rename(const Field& from, const Field& to) const {
   const int toId = Access::prop(to).propId();
   if (toId != Access::prop(from).propId() && rows_->findColumn(toId) >= 0)
     return invalid("the view already has a field '" + to.name() + "'");
-  return liveResult(
-      handleOf(*this).rename(Access::prop(from), Access::prop(to)),
-      Changes::kCellsOnly, *this);
+  return computed(handleOf(*this).rename(Access::prop(from), Access::prop(to)),
+                  Changes::kCellsOnly, *this);
 }
 
 // --- Grouping and set operations ---
@@ -190,9 +170,9 @@ Result<View> View::groupBy(const std::vector<Field>& keys,
   Status status = internal::checkColumns(*rows_, keys);
   if (status.ok()) status = checkResultField(subview, Type::kView, keys);
   if (!status.ok()) return status;
-  return snapshotResult(handleOf(*this).groupBy(internal::propertyList(keys),
-                                                Access::prop(subview)),
-                        *this);
+  return snapshot(handleOf(*this).groupBy(internal::propertyList(keys),
+                                          Access::prop(subview)),
+                  *this);
 }
 
 Result<View> View::countBy(const std::vector<Field>& keys,
@@ -200,14 +180,12 @@ Result<View> View::countBy(const std::vector<Field>& keys,
   Status status = internal::checkColumns(*rows_, keys);
   if (status.ok()) status = checkResultField(count, Type::kInt, keys);
   if (!status.ok()) return status;
-  return snapshotResult(handleOf(*this).countBy(internal::propertyList(keys),
-                                                Access::prop(count)),
-                        *this);
+  return snapshot(handleOf(*this).countBy(internal::propertyList(keys),
+                                          Access::prop(count)),
+                  *this);
 }
 
-View View::unique() const {
-  return snapshotResult(handleOf(*this).unique(), *this);
-}
+View View::unique() const { return snapshot(handleOf(*this).unique(), *this); }
 
 namespace {
 
@@ -218,8 +196,8 @@ Result<View> setOperation(
   Status status =
       internal::checkSharedColumns(*Access::rows(source), *Access::rows(other));
   if (!status.ok()) return status;
-  return snapshotResult((handleOf(source).*operation)(handleOf(other)), source,
-                        &other);
+  return snapshot((handleOf(source).*operation)(handleOf(other)), source,
+                  &other);
 }
 
 }  // namespace
@@ -247,8 +225,8 @@ Result<View> View::joinProp(const Field& subview, bool outer) const {
     return invalid("field '" + subview.name() + "' is not a view field");
   Status status = internal::checkColumn(*rows_, subview);
   if (!status.ok()) return status;
-  return snapshotResult(handleOf(*this).joinProp(Access::prop(subview), outer),
-                        *this);
+  return snapshot(handleOf(*this).joinProp(Access::prop(subview), outer),
+                  *this);
 }
 
 Result<View> View::join(const std::vector<Field>& keys, const View& other,
@@ -256,15 +234,15 @@ Result<View> View::join(const std::vector<Field>& keys, const View& other,
   Status status = internal::checkColumns(*rows_, keys);
   if (status.ok()) status = internal::checkColumns(*other.rows_, keys);
   if (!status.ok()) return status;
-  return snapshotResult(handleOf(*this).join(internal::propertyList(keys),
-                                             handleOf(other), outer),
-                        *this, &other);
+  return snapshot(handleOf(*this).join(internal::propertyList(keys),
+                                       handleOf(other), outer),
+                  *this, &other);
 }
 
 // --- Read-only views and copies ---
 
 View View::readOnly() const {
-  return liveResult(handleOf(*this).readOnly(), Changes::kNone, *this);
+  return computed(handleOf(*this).readOnly(), Changes::kNone, *this);
 }
 
 View View::copy() const { return Access::view(handleOf(*this).copy()); }

@@ -1,5 +1,5 @@
-// ViewTies: the tables a view keeps alive, the changes it takes and the
-// row counts its snapshot sources must keep (see view_ties.h).
+// ViewTies: the tables a view keeps alive and the changes it takes (see
+// view_ties.h).
 
 #include "api/view_ties.h"
 
@@ -53,23 +53,8 @@ ViewTies* ViewTies::computed(std::initializer_list<const ViewTies*> sources,
   return ties->orNullWhenEmpty();
 }
 
-ViewTies* ViewTies::snapshot(std::initializer_list<const ViewTies*> sources,
-                             std::initializer_list<c4_Sequence*> snapshotOf) {
-  ViewTies* ties = computed(sources, Changes::kNone);
-  for (c4_Sequence* seq : snapshotOf) ties->holdGuard(seq, seq->rowCount());
-  return ties;
-}
-
-bool ViewTies::intact() const {
-  for (const Guard& guard : guards_) {
-    if (guard.seq->rowCount() < guard.rows) return false;
-  }
-  return true;
-}
-
 ViewTies::~ViewTies() {
   for (c4_Sequence* table : tables_) table->release();
-  for (const Guard& guard : guards_) guard.seq->release();
 }
 
 void ViewTies::holdTable(c4_Sequence* table) {
@@ -78,19 +63,12 @@ void ViewTies::holdTable(c4_Sequence* table) {
   tables_.push_back(table);
 }
 
-void ViewTies::holdGuard(c4_Sequence* seq, int rows) {
-  seq->addRef();
-  guards_.push_back(Guard{seq, rows});
-}
-
 void ViewTies::absorb(const ViewTies& other) {
   for (c4_Sequence* table : other.tables_) holdTable(table);
-  for (const Guard& guard : other.guards_) holdGuard(guard.seq, guard.rows);
 }
 
 ViewTies* ViewTies::orNullWhenEmpty() {
-  if (changes_ != Changes::kAll || !tables_.empty() || !guards_.empty())
-    return this;
+  if (changes_ != Changes::kAll || !tables_.empty()) return this;
   delete this;
   return nullptr;
 }

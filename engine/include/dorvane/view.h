@@ -262,11 +262,17 @@ class View {
   // A field list names columns of this view (the order matters where
   // stated); a field listed twice counts once. "Live": the result follows
   // later changes of this view's rows and cells. "Snapshot": the result
-  // shows the source rows it found when made, with their current values;
-  // the sources must then keep at least the rows they had, or the result
-  // shows no rows (rows added later are not shown). "Refuses changes":
-  // every write, insert or removal through the result (or a view nested
-  // in it) is kReadOnly and changes nothing.
+  // shows the source rows it found when made, by position, with their
+  // current values; rows added to the sources later are not shown, and
+  // after rows are removed or moved there it shows whatever rows then
+  // hold those positions (defaults for positions beyond the end), so
+  // make it again after such changes. "Refuses changes": every write,
+  // insert or removal through the result (or a view nested in it) is
+  // kReadOnly and changes nothing.
+  //
+  // A sort or filter of a sorted view, or of the result of slice, product,
+  // remapWith, pair, concat, rename, readOnly or a snapshot operation, is
+  // a snapshot itself: those results pass no changes on.
 
   // All rows, ascending on every column in column order, rows that compare
   // equal in their order here. Live; refuses changes.
@@ -304,15 +310,17 @@ class View {
   // changes.
   View product(const View& other) const;
   // One row per row of map: the row here at the index held by map's first
-  // column, which must be an int column; kOutOfRange when an index lies
-  // outside this view. Live (keep map's indexes within this view); cell
-  // writes pass on to the mapped row, inserts and removals are refused.
+  // column, which must be an int or long column (kInvalidArgument); an
+  // index outside this view shows default values and takes no writes.
+  // Live; cell writes pass on to the mapped row, inserts and removals are
+  // refused.
   Result<View> remapWith(const View& map) const;
-  // Row i here beside row i of other, which needs at least as many rows
-  // (kInvalidArgument). Columns as for product; a column both have is this
-  // view's. Live; cell writes pass on to the view owning the column,
-  // inserts and removals to both views.
-  Result<View> pair(const View& other) const;
+  // Row i here beside row i of other; past other's end, other's columns
+  // show default values and take no writes. Columns as for product; a
+  // column both have is this view's. Live; cell writes pass on to the view
+  // owning the column, inserts and removals to both views (where both
+  // have the rows).
+  View pair(const View& other) const;
   // This view's rows, then other's, with this view's columns: a column
   // other lacks reads as its default in other's rows (and refuses writes
   // there); columns both have must hold the same type (kTypeMismatch).
