@@ -6,7 +6,7 @@
 # where datafile has one line per workload: label, C++ ratio, Tcl ratio
 # ("NaN" where there is none).
 
-set terminal pngcairo size 1150,600 font "sans,10"
+set terminal pngcairo size 1400,620 font "sans,10"
 set output outfile
 # The title stands above the key, which stands above the plot.
 set label 1 sprintf("Ours / SQLite at %s rows, median of alternating runs (below 1.0: we are faster or smaller)", rows) \
