@@ -3,6 +3,7 @@
 // ties the result to everything it reads (view_ties.h), with the changes
 // it takes.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,17 @@ Status checkBoundRow(c4_Sequence& rows, const Row& bound) {
   return internal::checkColumnsOf(rows, *Access::rows(bound));
 }
 
-// A field an operation adds to its result: of type `type`, and no key.
-Status checkResultField(const Field& field, Type type,
+// A field an operation adds to its result: of one of the types allowed,
+// and no key.
+Status checkResultField(const Field& field, std::initializer_list<Type> allowed,
                         const std::vector<Field>& keys) {
-  if (field.type() != type)
-    return invalid("field '" + field.name() + "' must be of type " +
-                   typeName(type) + ", not " + typeName(field.type()));
-  return internal::checkNotAKey(field, keys);
+  std::string names;
+  for (Type type : allowed) {
+    if (field.type() == type) return internal::checkNotAKey(field, keys);
+    names += std::string(names.empty() ? "" : " or ") + typeName(type);
+  }
+  return invalid("field '" + field.name() + "' must be of type " + names +
+                 ", not " + typeName(field.type()));
 }
 
 }  // namespace
@@ -168,7 +173,7 @@ Result<View> View::rename(const Field& from, const Field& to) const {
 Result<View> View::groupBy(const std::vector<Field>& keys,
                            const Field& subview) const {
   Status status = internal::checkColumns(*rows_, keys);
-  if (status.ok()) status = checkResultField(subview, Type::kView, keys);
+  if (status.ok()) status = checkResultField(subview, {Type::kView}, keys);
   if (!status.ok()) return status;
   return snapshot(handleOf(*this).groupBy(internal::propertyList(keys),
                                           Access::prop(subview)),
@@ -178,11 +183,15 @@ Result<View> View::groupBy(const std::vector<Field>& keys,
 Result<View> View::countBy(const std::vector<Field>& keys,
                            const Field& count) const {
   Status status = internal::checkColumns(*rows_, keys);
-  if (status.ok()) status = checkResultField(count, Type::kInt, keys);
+  if (status.ok())
+    status = checkResultField(count, {Type::kInt, Type::kLong}, keys);
   if (!status.ok()) return status;
-  return snapshot(handleOf(*this).countBy(internal::propertyList(keys),
-                                          Access::prop(count)),
-                  *this);
+  // Counting needs only the keys: a grouping of the keys' projection
+  // sorts the keys alone, not whole rows, and finds the same groups.
+  const c4_ViewHandle keyList = internal::propertyList(keys);
+  return snapshot(
+      handleOf(*this).project(keyList).countBy(keyList, Access::prop(count)),
+      *this);
 }
 
 View View::unique() const { return snapshot(handleOf(*this).unique(), *this); }

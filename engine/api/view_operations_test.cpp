@@ -244,6 +244,9 @@ TEST(ViewOperationsTest, GroupingsCountsAndSetOperationsAreAscendingSnapshots) {
   EXPECT_EQ(fieldNames(counts), Names({"age", "count"}));
   EXPECT_EQ(ints(counts, kAge), std::vector<int>({25, 30, 40}));
   EXPECT_EQ(ints(counts, kCount), std::vector<int>({2, 2, 1}));
+  const Field longCount("n", Type::kLong);
+  EXPECT_EQ(must(source.countBy({kAge}, longCount)).row(1).getLong(longCount),
+            2);
   EXPECT_EQ(ints(must(source.project({kAge})).unique(), kAge),
             std::vector<int>({25, 30, 40}));
 

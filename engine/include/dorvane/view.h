@@ -337,8 +337,8 @@ class View {
   // with the other columns, ordered by them. Snapshot; refuses changes.
   Result<View> groupBy(const std::vector<Field>& keys,
                        const Field& subview) const;
-  // As groupBy, with the int field count (not a key) holding the number
-  // of rows of each group. Snapshot; refuses changes.
+  // As groupBy, with the field count (of type kInt or kLong, not a key)
+  // holding the number of rows of each group. Snapshot; refuses changes.
   Result<View> countBy(const std::vector<Field>& keys,
                        const Field& count) const;
   // The distinct rows, ascending. Snapshot; refuses changes.
