@@ -93,6 +93,8 @@ TEST(ViewOperationsTest, SortsFiltersAndProjectionsShowAndFollowTheirSource) {
   ASSERT_TRUE(high.setDouble(kScore, 2.5).ok());
   View middle = must(source.filterRange(low, high));
   EXPECT_EQ(names(middle), Names({"bob", "cy"}));
+  EXPECT_EQ(names(must(source.filterRange(low, NewRow()))),  // no upper bound
+            Names({"bob", "cy", "al"}));
 
   View scoreName = must(source.project({kScore, kName}));
   EXPECT_EQ(fieldNames(scoreName), Names({"score", "name"}));

@@ -57,7 +57,9 @@
 //
 //   const Field count("count", Type::kInt);
 //   View byAge = people.sortedOn({age}).value();   // ascending age
-//   View adults = people.filterRange(low, high).value();
+//   NewRow adult;
+//   adult.setInt(age, 18);
+//   View adults = people.filterRange(adult, NewRow()).value();  // >= 18
 //   View perAge = people.countBy({age}, count).value();
 //   for (Row group : perAge)
 //     std::printf("%d: %d\n", group.getInt(age), group.getInt(count));
@@ -288,8 +290,9 @@ class View {
   // this view's order; refuses changes.
   Result<View> filterMatch(const Row& criteria) const;
   // The rows not below low in every field of low and not above high in
-  // every field of high; the rows' fields must be columns of this view
-  // and the rows must exist. Live, in this view's order; refuses changes.
+  // every field of high (a row without fields bounds nothing); the rows'
+  // fields must be columns of this view and the rows must exist. Live, in
+  // this view's order; refuses changes.
   Result<View> filterRange(const Row& low, const Row& high) const;
   // Only the listed columns, in list order. Live; cell writes, inserts and
   // removals pass on to this view.
