@@ -12,13 +12,15 @@
 
 namespace {
 
-void walkView(const c4_ViewHandle& view, int& budget);
+// With derive set, the walk also computes views from each view it reads
+// (sorts, filters, groups, joins) and reads them.
+void walkView(const c4_ViewHandle& view, int& budget, bool derive);
 
 // Reads one cell as its type, descending into subviews.
-void readCell(const c4_CellRef& cell, int& budget) {
+void readCell(const c4_CellRef& cell, int& budget, bool derive) {
   switch (cell.property().typeCode()) {
     case 'V':
-      walkView(cell.asView(), budget);
+      walkView(cell.asView(), budget, derive);
       return;
     case 'S':
       (void)cell.asText();
@@ -41,22 +43,58 @@ void readCell(const c4_CellRef& cell, int& budget) {
   }
 }
 
+void walkDerived(const c4_ViewHandle& view, int& budget);
+
 // A view without columns has no cells to read, however many rows it
 // claims.
-void walkView(const c4_ViewHandle& view, int& budget) {
+void walkView(const c4_ViewHandle& view, int& budget, bool derive) {
   const int columns = view.propertyCount();
   if (columns == 0) return;
   for (int r = 0; r < view.rowCount() && budget > 0; ++r) {
     for (int c = 0; c < columns && budget > 0; ++c) {
       --budget;
-      readCell(view.cell(r, view.nthProperty(c)), budget);
+      readCell(view.cell(r, view.nthProperty(c)), budget, derive);
     }
   }
+  if (derive) walkDerived(view, budget);
+}
+
+// Views computed from what was loaded, over its columns other than
+// subviews (comparing subviews row by row could take as long as reading
+// every row of them). Only views small enough to sort within the budget.
+constexpr int kDeriveRowLimit = 2000;
+
+void walkDerived(const c4_ViewHandle& view, int& budget) {
+  const int rows = view.rowCount();
+  if (rows == 0 || rows > kDeriveRowLimit || rows > budget) return;
+  c4_ViewHandle plain;
+  for (int c = 0; c < view.propertyCount(); ++c)
+    if (view.nthProperty(c).typeCode() != 'V')
+      plain.addProperty(view.nthProperty(c));
+  if (plain.propertyCount() == 0) return;
+  budget -= rows * 8;  // the sorts below
+  const c4_ViewHandle flat = view.project(plain);
+  c4_ViewHandle first;
+  first.addProperty(plain.nthProperty(0));
+  c4_ViewHandle rest = flat.projectExcept(first);
+  const c4_IntProp count("#walk#");
+  const c4_ViewProp group("#group#");
+  const c4_ViewHandle results[] = {
+      flat.sorted(),
+      flat.sortedOnDescending(rest, first),
+      flat.filterMatch(flat.row(rows / 2)),
+      flat.filterRange(flat.row(0), flat.row(rows - 1)),
+      flat.countBy(first, count),
+      flat.groupBy(first, group),
+      flat.unique(),
+      flat.join(first, flat.slice(0, 10), true),
+  };
+  for (const c4_ViewHandle& result : results) walkView(result, budget, false);
 }
 
 void walk(const c4_ViewHandle& view, int cellBudget) {
   int budget = cellBudget;
-  walkView(view, budget);
+  walkView(view, budget, true);
 }
 
 // Saves the storage into memory and reads every cell of the copy.

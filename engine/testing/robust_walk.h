@@ -1,6 +1,7 @@
 // RobustOpenAndWalk: what the damaged-file sweep and the fuzzer do with
 // each image: open it, read every cell of every view and subview (up to a
-// fixed number of cells, as a damaged image may claim billions), save the
+// fixed number of cells, as a damaged image may claim billions), sort,
+// filter, group and join what it read and read the results, save the
 // storage to a memory stream and load that back, and (in the normal mode)
 // commit into the image and read what the commit left. Both the stream and
 // the image take kRobustWriteLimit bytes at most, as a small disk would.

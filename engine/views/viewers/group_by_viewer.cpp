@@ -14,7 +14,7 @@ c4_GroupByViewer::c4_GroupByViewer(const c4_ViewHandle& parent,
     : c4_LayoutViewer(layoutOf(keys, result)),
       parent_(parent),
       keys_(keys.clone()),
-      sorted_(parent.sortedOn(keys)),
+      sorted_(sortedForGroups(parent, keys, result)),
       result_(result),
       keyCount_(keys_.propertyCount()),
       resultColumn_(layout().propertyCount() > keyCount_ ? keyCount_ : -1),
@@ -25,6 +25,16 @@ c4_GroupByViewer::c4_GroupByViewer(const c4_ViewHandle& parent,
     scanStarts(sorted_.project(keys_), 1, n);
   }
   groupStart_.push_back(n);
+}
+
+// Counting needs only the keys in order: sorting their projection spares
+// comparing the other columns of rows with equal keys. A subview of each
+// group's rows needs them sorted whole.
+c4_ViewHandle c4_GroupByViewer::sortedForGroups(const c4_ViewHandle& parent,
+                                                const c4_ViewHandle& keys,
+                                                const c4_Prop& result) {
+  if (result.typeCode() == 'V') return parent.sortedOn(keys);
+  return parent.project(keys).sorted();
 }
 
 c4_ViewHandle c4_GroupByViewer::layoutOf(const c4_ViewHandle& keys,

@@ -38,6 +38,9 @@ class c4_GroupByViewer : public c4_LayoutViewer {
   bool readItem(int row, int column, c4_ByteBuf& bytes) override;
 
  private:
+  static c4_ViewHandle sortedForGroups(const c4_ViewHandle& parent,
+                                       const c4_ViewHandle& keys,
+                                       const c4_Prop& result);
   static c4_ViewHandle layoutOf(const c4_ViewHandle& keys,
                                 const c4_Prop& result);
   // Appends to groupStart_ the rows in [lo, hi) of the sorted keys where

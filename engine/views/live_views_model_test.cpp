@@ -1,7 +1,8 @@
-// A seeded randomized model test of live derived views: random inserts,
-// removals, moves, cell writes and row replacements on a source with
-// sorts, filters and projections attached (some on top of others), each
-// result compared after every step with one computed from scratch.
+// A seeded randomized model test of live views: random inserts, removals,
+// moves, cell writes and row replacements on a source with sorts,
+// filters, projections, slices, concatenations and pairs attached (some
+// on top of others), each result compared after every step with one
+// computed from scratch.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 const c4_IntProp kK("k");
 const c4_StringProp kS("s");
 const c4_Prop kD('D', "d");
+const c4_StringProp kRenamed("s2");
 
 struct Row {
   int k;
@@ -76,12 +78,23 @@ Model filteredModel(const Model& model, std::function<bool(const Row&)> keep) {
   return out;
 }
 
-// The view's rows, reading only the columns it shows (others as defaults).
-Model rowsOf(const c4_ViewHandle& view) {
+// The view's rows, reading only the columns it shows (others as
+// defaults); the text column is read from text.
+Model rowsOf(const c4_ViewHandle& view, const c4_Prop& text) {
   Model out;
   for (int r = 0; r < view.rowCount(); ++r)
-    out.push_back({view.cell(r, kK).asInt(), view.cell(r, kS).asText(),
+    out.push_back({view.cell(r, kK).asInt(), view.cell(r, text).asText(),
                    view.cell(r, kD).asDouble()});
+  return out;
+}
+
+// Rows first, first + step, ... of model (reversed for a negative step).
+Model sliceModel(const Model& model, int first, int step) {
+  Model out;
+  for (size_t i = static_cast<size_t>(first); i < model.size();
+       i += static_cast<size_t>(step < 0 ? -step : step))
+    out.push_back(model[i]);
+  if (step < 0) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -121,10 +134,11 @@ struct Attached {
   const char* name;
   c4_ViewHandle view;
   std::function<Model(const Model&)> expected;
-  bool k, s, d;  // the columns it shows
+  bool k, s, d;               // the columns it shows
+  const c4_Prop* text = &kS;  // where it shows s
 };
 
-TEST(DerivedViewsModel, LiveResultsMatchFreshComputations) {
+TEST(LiveViewsModel, LiveResultsMatchFreshComputations) {
   c4_ViewHandle source;
   source.addProperty(kK);
   source.addProperty(kS);
@@ -145,6 +159,15 @@ TEST(DerivedViewsModel, LiveResultsMatchFreshComputations) {
   c4_RowValue dUpTo1;
   dUpTo1.cell(kD).setDouble(1);
   const c4_ViewHandle ranged = source.filterRange(low, high);
+  // Rows concatenated after the source's; they have no d column.
+  c4_ViewHandle tail;
+  const Model tailRows = {{4, "tail", 0}, {-1, "B", 0}};
+  for (const Row& row : tailRows) {
+    c4_RowValue value;
+    value.cell(kK).setInt(row.k);
+    value.cell(kS).setText(row.s.c_str());
+    tail.append(value);
+  }
 
   std::vector<Attached> results = {
       {"sorted", source.sorted(),
@@ -181,6 +204,20 @@ TEST(DerivedViewsModel, LiveResultsMatchFreshComputations) {
        [](const Model& m) { return m; }, true, false, true},
       {"projectExcept s", source.projectExcept(propertyList({kS})),
        [](const Model& m) { return m; }, true, false, true},
+      {"slice from 2 step 3", source.slice(2, -1, 3),
+       [](const Model& m) { return sliceModel(m, 2, 3); }, true, true, true},
+      {"slice from 1 step -2", source.slice(1, -1, -2),
+       [](const Model& m) { return sliceModel(m, 1, -2); }, true, true, true},
+      {"concat with a fixed view lacking d", source.concat(tail),
+       [=](const Model& m) {
+         Model out = m;
+         out.insert(out.end(), tailRows.begin(), tailRows.end());
+         return out;
+       },
+       true, true, true},
+      {"pair of a projection and a rename",
+       source.project(propertyList({kK})).pair(source.rename(kS, kRenamed)),
+       [](const Model& m) { return m; }, true, true, true, &kRenamed},
   };
 
   for (int step = 0; step < 1200; ++step) {
@@ -228,7 +265,8 @@ TEST(DerivedViewsModel, LiveResultsMatchFreshComputations) {
       }
     }
     for (const Attached& a : results) {
-      ASSERT_TRUE(sameRows(rowsOf(a.view), a.expected(model), a.k, a.s, a.d))
+      ASSERT_TRUE(
+          sameRows(rowsOf(a.view, *a.text), a.expected(model), a.k, a.s, a.d))
           << a.name << " differs after step " << step << " (op " << op << ")";
     }
   }
