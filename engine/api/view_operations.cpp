@@ -186,12 +186,9 @@ Result<View> View::countBy(const std::vector<Field>& keys,
   if (status.ok())
     status = checkResultField(count, {Type::kInt, Type::kLong}, keys);
   if (!status.ok()) return status;
-  // Counting needs only the keys: a grouping of the keys' projection
-  // sorts the keys alone, not whole rows, and finds the same groups.
-  const c4_ViewHandle keyList = internal::propertyList(keys);
-  return snapshot(
-      handleOf(*this).project(keyList).countBy(keyList, Access::prop(count)),
-      *this);
+  return snapshot(handleOf(*this).countBy(internal::propertyList(keys),
+                                          Access::prop(count)),
+                  *this);
 }
 
 View View::unique() const { return snapshot(handleOf(*this).unique(), *this); }
