@@ -41,8 +41,8 @@ struct Access {
   static c4_ViewHandle handle(const View& view) {
     return c4_ViewHandle(view.rows_);
   }
-  static ViewTies* ties(const View& view) { return view.ties_; }
-  static ViewTies* ties(const Row& row) { return row.ties_; }
+  static ViewTies* ties(const View& view) { return ViewTies::of(view.ties_); }
+  static ViewTies* ties(const Row& row) { return ViewTies::of(row.ties_); }
   // A view of a table's rows (a storage's view, or a nested view), tied to
   // what outer (the ties of the view it was read from, or null) needs.
   static View view(const c4_ViewHandle& handle,

@@ -39,8 +39,9 @@ Status stored(c4_Sequence* rows, bool done) {
       *rows, "the column cannot hold it (at most 2 GiB per column)");
 }
 
-bool refusesChanges(const internal::ViewTies* ties) {
-  return internal::changesOf(ties) == internal::Changes::kNone;
+bool refusesChanges(internal::ViewTiesUses* ties) {
+  return internal::changesOf(internal::ViewTies::of(ties)) ==
+         internal::Changes::kNone;
 }
 
 }  // namespace
@@ -124,7 +125,8 @@ View Row::getView(const Field& field) const {
   if (code == 0 &&
       (refusesChanges(ties_) || rows_->ensureColumn(Access::prop(field)) < 0))
     return View();
-  return Access::view(cellOf(rows_, index_, field).asView(), ties_);
+  return Access::view(cellOf(rows_, index_, field).asView(),
+                      internal::ViewTies::of(ties_));
 }
 
 // --- Row: writing ---

@@ -39,8 +39,9 @@ bool bracketsBalance(std::string_view fields) {
 }
 
 // Rows are inserted, removed and moved only in views taking every change.
-bool takesRowChanges(const internal::ViewTies* ties) {
-  return internal::changesOf(ties) == internal::Changes::kAll;
+bool takesRowChanges(internal::ViewTiesUses* ties) {
+  return internal::changesOf(internal::ViewTies::of(ties)) ==
+         internal::Changes::kAll;
 }
 
 Status refusesRowChanges() {
@@ -51,7 +52,7 @@ Status refusesRowChanges() {
 
 View::View() : rows_(newTable()), ties_(nullptr) {}
 
-View::View(c4_Sequence* rows, internal::ViewTies* ties)
+View::View(c4_Sequence* rows, internal::ViewTiesUses* ties)
     : rows_(rows), ties_(ties) {
   rows_->addRef();
   internal::retain(ties_);
@@ -109,7 +110,8 @@ Status View::addField(const Field& field) {
                ? Status()
                : internal::typeMismatch(field, code);
   }
-  if (internal::changesOf(ties_) == internal::Changes::kNone)
+  if (internal::changesOf(internal::ViewTies::of(ties_)) ==
+      internal::Changes::kNone)
     return internal::cannotAddColumn(field);
   return rows_->ensureColumn(Access::prop(field)) >= 0
              ? Status()

@@ -25,13 +25,7 @@ c4_Sequence* holderOf(c4_Sequence* rows) {
 
 }  // namespace
 
-void retain(ViewTies* ties) {
-  if (ties != nullptr) ++ties->uses_;
-}
-
-void release(ViewTies* ties) {
-  if (ties != nullptr && --ties->uses_ == 0) delete ties;
-}
+void destroy(ViewTiesUses* ties) { delete ViewTies::of(ties); }
 
 ViewTies* ViewTies::ofRows(c4_Sequence* rows, const ViewTies* outer) {
   const Changes outerChanges = changesOf(outer);

@@ -25,10 +25,12 @@ enum class Changes : unsigned char {
   kNone,
 };
 
-class ViewTies {
+class ViewTies : public ViewTiesUses {
  public:
-  ViewTies(const ViewTies&) = delete;
-  ViewTies& operator=(const ViewTies&) = delete;
+  // The ties behind uses (or null).
+  static ViewTies* of(ViewTiesUses* uses) {
+    return static_cast<ViewTies*>(uses);
+  }
 
   // The ties of a view of rows taken from a table: the outermost table
   // holding rows when it is nested, plus what outer (the ties of the view
@@ -44,8 +46,7 @@ class ViewTies {
   Changes changes() const { return changes_; }
 
  private:
-  friend void retain(ViewTies* ties);
-  friend void release(ViewTies* ties);
+  friend void destroy(ViewTiesUses* ties);
 
   explicit ViewTies(Changes changes) : changes_(changes) {}
   ~ViewTies();

@@ -97,12 +97,33 @@ class ColumnBatch;
 class View;
 
 namespace internal {
-// What a view needs besides its rows: the tables that must outlive it and
-// the changes it takes. Shared by a View, its copies and its rows.
-class ViewTies;
+// What a view needs besides its rows (the tables that must outlive it, the
+// changes it takes) is shared by a View, its copies and its rows; the
+// API's sources define it. Its use count is here, so that copying a Row
+// costs no call.
+class ViewTiesUses {
+ public:
+  ViewTiesUses(const ViewTiesUses&) = delete;
+  ViewTiesUses& operator=(const ViewTiesUses&) = delete;
+
+ protected:
+  ViewTiesUses() = default;
+  ~ViewTiesUses() = default;
+
+ private:
+  friend void retain(ViewTiesUses* ties);
+  friend void release(ViewTiesUses* ties);
+  int uses_ = 0;
+};
+// Deletes ties, whose last use is gone.
+void destroy(ViewTiesUses* ties);
 // One more user of ties (which may be null), or one fewer.
-void retain(ViewTies* ties);
-void release(ViewTies* ties);
+inline void retain(ViewTiesUses* ties) {
+  if (ties != nullptr) ++ties->uses_;
+}
+inline void release(ViewTiesUses* ties) {
+  if (ties != nullptr && --ties->uses_ == 0) destroy(ties);
+}
 }  // namespace internal
 
 // One row of a view: typed reads and writes of its cells.
@@ -152,13 +173,13 @@ class Row {
   Status setView(const Field& field, const View& view);
 
  protected:
-  Row(c4_Sequence* rows, internal::ViewTies* ties, int index)
+  Row(c4_Sequence* rows, internal::ViewTiesUses* ties, int index)
       : rows_(rows), ties_(ties), index_(index) {
     internal::retain(ties_);
   }
 
   c4_Sequence* rows_;
-  internal::ViewTies* ties_;  // this row holds one use; null: none needed
+  internal::ViewTiesUses* ties_;  // this row holds one use; null: none needed
   int index_;
 
  private:
@@ -250,10 +271,10 @@ class View {
 
    private:
     friend class View;
-    Iterator(c4_Sequence* rows, internal::ViewTies* ties, int index)
+    Iterator(c4_Sequence* rows, internal::ViewTiesUses* ties, int index)
         : rows_(rows), ties_(ties), index_(index) {}
     c4_Sequence* rows_;
-    internal::ViewTies* ties_;
+    internal::ViewTiesUses* ties_;
     int index_;
   };
   Iterator begin() const { return Iterator(rows_, ties_, 0); }
@@ -383,7 +404,7 @@ class View {
  private:
   friend struct internal::Access;
   // Takes a reference on rows and one use of ties.
-  View(c4_Sequence* rows, internal::ViewTies* ties);
+  View(c4_Sequence* rows, internal::ViewTiesUses* ties);
 
   c4_Sequence* rows_;  // never null; this handle holds one reference
   // The tables that must outlive this view (the outermost table holding
@@ -391,7 +412,7 @@ class View {
   // for a computed view, those of every view it reads) and the changes it
   // takes; null for a free-standing view taking every change. This
   // handle holds one use.
-  internal::ViewTies* ties_;
+  internal::ViewTiesUses* ties_;
 };
 
 }  // namespace dorvane
