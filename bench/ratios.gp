@@ -24,6 +24,8 @@ set datafile missing "NaN"
 set style fill solid 0.85 border -1
 set offsets 0.6, 0.6, 0, 0
 set bmargin 9
+# Room on the right for the end of the last, slanted label.
+set rmargin 19
 lo(r) = r < 1 ? r : 1
 hi(r) = r < 1 ? 1 : r
 label(r) = sprintf(r < 0.1 ? "%.3f" : "%.2f", r)
