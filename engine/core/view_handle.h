@@ -227,6 +227,24 @@ class c4_ViewHandle {
                      bool outer = false) const;
   // The same rows, refusing every change.
   c4_ViewHandle readOnly() const;
+  // The same rows, the first numKeys properties forming a unique key that
+  // find() reaches through a hash table kept in map (which may be stored,
+  // and reused when given again); changes through it keep both current.
+  c4_ViewHandle hashed(const c4_ViewHandle& map, int numKeys = 1) const;
+
+  // Organised views: they take writes, inserts and removals and keep
+  // their organisation for the changes made through them.
+  // One flat view of the rows this view holds in blocks: subviews "_B",
+  // one per row, the last holding the rows between the blocks.
+  c4_ViewHandle blocked() const;
+  // This view, kept unique and ascending in its first numKeys properties;
+  // lookups and inserts bisect.
+  c4_ViewHandle ordered(int numKeys = 1) const;
+  // This view with map's first (integer) property listing its row numbers
+  // in the order of props; lookups bisect the map. With unique, a row
+  // whose key is taken replaces that row.
+  c4_ViewHandle indexed(const c4_ViewHandle& map, const c4_ViewHandle& props,
+                        bool unique = false) const;
 
  private:
   c4_Sequence* seq_;  // never null; this handle holds one reference

@@ -75,7 +75,8 @@ class DamagedFileSweepTest : public ::testing::TestWithParam<RobustImageCase> {
 TEST_P(DamagedFileSweepTest, IntactImageOpensWithItsContent) {
   RobustMappedStrategy strategy(image_);
   c4_StorageRoot db(&strategy, false, c4_OpenMode::kReadOnly);
-  EXPECT_NE(DumpStorage(db).find("items["), std::string::npos);
+  const char* firstView = GetParam().fill != nullptr ? "data[" : "items[";
+  EXPECT_NE(DumpStorage(db).find(firstView), std::string::npos);
 }
 
 TEST_P(DamagedFileSweepTest, FlippedBytesNeverCrash) {

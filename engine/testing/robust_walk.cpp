@@ -2,9 +2,13 @@
 
 #include "testing/robust_walk.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/byte_buf.h"
 #include "core/cell_ref.h"
 #include "core/prop.h"
+#include "core/row_value.h"
 #include "core/view_handle.h"
 #include "persist/storage_root.h"
 #include "testing/persist_memory_stream.h"
@@ -92,6 +96,79 @@ void walkDerived(const c4_ViewHandle& view, int& budget) {
   for (const c4_ViewHandle& result : results) walkView(result, budget, false);
 }
 
+// --- Lookups through organised views over what was loaded ---
+
+bool hasProperty(const c4_ViewHandle& view, const char* name, char type) {
+  const int c = view.findProperty(name);
+  return c >= 0 && view.nthProperty(c).typeCode() == type;
+}
+
+// Looks the keys of the first rows up through organised, a view
+// organised over data on its first property: a row the lookup narrows to
+// must hold the key. False when it does not.
+bool lookUpKeys(const c4_ViewHandle& data, const c4_ViewHandle& organised,
+                int& budget) {
+  const int rows = std::min(data.rowCount(), 20);
+  if (data.propertyCount() == 0) return true;
+  const c4_Prop& key = data.nthProperty(0);
+  if (key.typeCode() == 'V') return true;
+  for (int r = 0; r < rows && budget > 0; ++r, --budget) {
+    c4_RowValue wanted;
+    c4_ByteBuf value;
+    data.cell(r, key).read(value);
+    wanted.cell(key).write(c4_ByteBuf(value.data(), value.size(), true));
+    int start = 0;
+    int count = organised.rowCount();
+    if (organised.narrowSearch(wanted, start, count) < 0 || count != 1)
+      continue;
+    if (start < 0 || start >= organised.rowCount() ||
+        wanted.cursor().compare(organised.row(start)) != 0)
+      return false;
+    (void)organised.find(wanted);
+  }
+  return true;
+}
+
+// Most views of one storage the organised walk pairs up.
+constexpr int kOrganisedViews = 8;
+
+// Hashed, blocked, ordered and indexed views over the storage's views,
+// each map taken from the storage (damaged or not): every view is read,
+// keys are looked up. False when a lookup gave a wrong row.
+bool walkOrganised(const c4_ViewHandle& root, int cellBudget) {
+  int budget = cellBudget;
+  std::vector<c4_ViewHandle> views;
+  for (int c = 0; c < root.propertyCount() && views.size() < kOrganisedViews;
+       ++c) {
+    const c4_Prop& prop = root.nthProperty(c);
+    if (prop.typeCode() != 'V' || root.rowCount() < 1) continue;
+    const c4_ViewHandle view = root.cell(0, prop).asView();
+    if (view.rowCount() <= kDeriveRowLimit) views.push_back(view);
+  }
+  bool right = true;
+  for (const c4_ViewHandle& data : views) {
+    if (budget <= 0) break;
+    budget -= data.rowCount() * 8;
+    if (hasProperty(data, "_B", 'V')) {
+      const c4_ViewHandle blocked = data.blocked();
+      if (blocked.rowCount() <= kDeriveRowLimit)
+        walkView(blocked, budget, false);
+    }
+    right = lookUpKeys(data, data.ordered(), budget) && right;
+    c4_ViewHandle keys;
+    if (data.propertyCount() > 0) keys.addProperty(data.nthProperty(0));
+    for (const c4_ViewHandle& map : views) {
+      if (map.sequence() == data.sequence() || budget <= 0) continue;
+      if (hasProperty(map, "_H", 'I') && hasProperty(map, "_R", 'I'))
+        right = lookUpKeys(data, data.hashed(map), budget) && right;
+      if (map.propertyCount() == 1 && map.nthProperty(0).typeCode() == 'I')
+        right =
+            lookUpKeys(data, data.indexed(map, keys, true), budget) && right;
+    }
+  }
+  return right;
+}
+
 void walk(const c4_ViewHandle& view, int cellBudget) {
   int budget = cellBudget;
   walkView(view, budget, true);
@@ -111,14 +188,16 @@ void saveAndReload(const c4_StorageRoot& db, int cellBudget) {
 bool RobustOpenAndWalk(const std::vector<uint8_t>& image, c4_OpenMode mode,
                        int cellBudget) {
   RobustMappedStrategy strategy(image);
+  bool rightMatches = true;
   strategy.sizeLimit = kRobustWriteLimit;
   {
     c4_StorageRoot db(&strategy, false, mode);
     walk(db, cellBudget);
+    rightMatches = walkOrganised(db, cellBudget);
     saveAndReload(db, cellBudget);
     if (mode == c4_OpenMode::kReadWrite) db.commit();
   }
-  bool inside = !strategy.readBeforeStart();
+  bool inside = !strategy.readBeforeStart() && rightMatches;
   if (mode == c4_OpenMode::kReadWrite) {
     RobustMappedStrategy after(strategy.bytes());
     {

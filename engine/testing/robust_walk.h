@@ -27,8 +27,11 @@ constexpr int kRobustCellBudget = 200000;
 constexpr int kRobustWriteLimit = 4 << 20;
 
 // Runs the walk on a copy of image opened in mode (0 or 1), reading at
-// most cellBudget cells per walk. False when some read asked for bytes
-// before the start of the image.
+// most cellBudget cells per walk. The walk also makes hashed, blocked,
+// ordered and indexed views over the storage's views, with maps taken
+// from the storage itself, and looks keys up through them. False when
+// some read asked for bytes before the start of the image, or a lookup
+// narrowed to a row that does not hold the key.
 bool RobustOpenAndWalk(const std::vector<uint8_t>& image, c4_OpenMode mode,
                        int cellBudget = kRobustCellBudget);
 

@@ -74,15 +74,15 @@ bool c4_CustomSeq::writeCell(int index, const c4_Prop& prop,
 }
 
 bool c4_CustomSeq::setRowFrom(int index, const c4_RowCursor& cursor) {
-  // A copy: the cursor may show a row that these writes change.
-  const c4_RowValue row(cursor);
-  bool written = true;
+  // A copy holding every column in order: the cursor may show a row that
+  // the writes change, and may lack some of the columns.
+  c4_RowValue row;
   c4_ByteBuf value;
   for (int c = 0; c < handlerCount(); ++c) {
     c4_Handler* column = handlerAt(c);
-    if (!c4_CellRef(row, column->property()).read(value))
+    if (!c4_CellRef(cursor, column->property()).read(value))
       column->clearedValue(value);
-    written = viewer_->writeItem(index, c, value) && written;
+    row.cell(column->property()).write(value);
   }
-  return written;
+  return viewer_->writeRow(index, row);
 }

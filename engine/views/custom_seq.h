@@ -48,8 +48,9 @@ class c4_CustomSeq : public c4_HandlerSeq {
   // prop.
   bool writeCell(int index, const c4_Prop& prop,
                  const c4_ByteBuf& bytes) override;
-  // Writes each column from the cursor's row (its default where the row
-  // lacks the property). False when the viewer refused a column; the
+  // Hands the viewer the cursor's row as one value per column (its
+  // default where the row lacks the property); the base viewer writes
+  // them column by column. False when the viewer refused a column; the
   // columns it took keep their new values.
   bool setRowFrom(int index, const c4_RowCursor& cursor) override;
   // The row count is the viewer's.

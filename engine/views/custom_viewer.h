@@ -43,6 +43,11 @@ class c4_CustomViewer {
   // Each of these reports whether it made the change; false means nothing
   // changed anywhere. The base refuses.
   virtual bool writeItem(int row, int column, const c4_ByteBuf& bytes);
+  // Replaces row by values, a row holding every column's property in
+  // structure order. The base writes column by column with writeItem and
+  // reports whether every column took its value; a viewer whose writes
+  // move rows replaces the row as a whole instead.
+  virtual bool writeRow(int row, const c4_RowCursor& values);
   // Inserts count copies of row at position pos.
   virtual bool addRows(int pos, const c4_RowCursor& row, int count);
   virtual bool dropRows(int pos, int count);

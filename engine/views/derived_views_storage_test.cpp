@@ -13,6 +13,7 @@
 #include "core/view_handle.h"
 #include "persist/open_mode.h"
 #include "persist/storage_root.h"
+#include "testing/robust_sample_images.h"
 #include "testing/scratch_file.h"
 #include "testing/view_fixtures.h"
 
@@ -81,6 +82,48 @@ TEST(DerivedViewsOfStorages, OutliveTheStorage) {
     EXPECT_EQ(readEverything(results[2]), 90);  // lengths of "0".."49"
   }
   for (const c4_ViewHandle& result : results) readEverything(result);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample of organised views that the damaged-file sweep and the
+// fuzzer start from: each organisation reads back from its stored views
+// and answers lookups by narrowing to the one row.
+TEST(OrganisedViewsOfStorages, TheSampleAnswersLookups) {
+  ScratchFile file;
+  {
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
+    FillOrganisedSample(db);
+    ASSERT_TRUE(db.commit());
+  }
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadOnly);
+  const c4_StringProp k("k");
+  const c4_IntProp n("n");
+  c4_ViewHandle keys;
+  keys.addProperty(n);
+  const struct {
+    const char* what;
+    c4_ViewHandle view;
+    c4_RowValue key;
+    int rows;
+  } cases[] = {
+      {"hashed", db.view("data").hashed(db.view("hmap")),
+       c4_RowValue::of(k, "key7"), 20},
+      {"ordered", db.view("ord").ordered(), c4_RowValue::of(n, 17), 30},
+      {"indexed", db.view("idata").indexed(db.view("imap"), keys, true),
+       c4_RowValue::of(n, 9), 20},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.view.rowCount(), c.rows) << c.what;
+    int start = 0, count = c.view.rowCount();
+    EXPECT_EQ(c.view.narrowSearch(c.key, start, count), 0) << c.what;
+    EXPECT_EQ(count, 1) << c.what;
+    EXPECT_EQ(c.key.cursor().compare(c.view.row(start)), 0) << c.what;
+  }
+  const c4_ViewHandle blocked = db.view("blocks").blocked();
+  EXPECT_EQ(intsOf(blocked, n), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/byte_buf.h"
 #include "core/prop.h"
+#include "core/row_cursor.h"
 #include "core/view_handle.h"
 #include "views/custom_viewer.h"
 
@@ -28,6 +29,11 @@ class c4_LayoutViewer : public c4_CustomViewer {
                 c4_ByteBuf& bytes) const;
   bool writeTo(const c4_ViewHandle& source, int row, int column,
                const c4_ByteBuf& bytes) const;
+  // Writes every column into row of source from values, a row holding
+  // each column's property; false when a column was refused (the others
+  // keep their new values).
+  bool writeRowTo(const c4_ViewHandle& source, int row,
+                  const c4_RowCursor& values) const;
 
  private:
   c4_ViewHandle layout_;

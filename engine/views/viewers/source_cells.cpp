@@ -19,12 +19,16 @@ bool c4_SourceCells::write(const c4_ViewHandle& view, int row,
 }
 
 c4_RowValue c4_SourceCells::rowFor(const c4_ViewHandle& target,
-                                   const c4_RowCursor& row) {
+                                   const c4_RowCursor& row, int leading) {
   c4_RowValue copy;
   c4_ByteBuf value;
   for (int i = 0; i < target.propertyCount(); ++i) {
     const c4_Prop& prop = target.nthProperty(i);
-    if (c4_CellRef(row, prop).read(value)) copy.cell(prop).write(value);
+    if (c4_CellRef(row, prop).read(value)) {
+      copy.cell(prop).write(value);
+    } else if (i < leading) {
+      copy.cell(prop).write(c4_ByteBuf());  // the default
+    }
   }
   return copy;
 }

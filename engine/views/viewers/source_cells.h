@@ -29,11 +29,12 @@ class c4_SourceCells {
   static bool write(const c4_ViewHandle& view, int row, const c4_Prop& prop,
                     const c4_ByteBuf& bytes);
   // A detached copy of the cursor's row holding only the properties that
-  // target has as well; inserting it into target adds no column, and the
-  // copy stays valid while target changes (the cursor may show target's
-  // own rows).
+  // target has as well, in target's order; inserting it into target adds
+  // no column, and the copy stays valid while target changes (the cursor
+  // may show target's own rows). The first `leading` properties of target
+  // are always present, as their defaults where the row lacks them.
   static c4_RowValue rowFor(const c4_ViewHandle& target,
-                            const c4_RowCursor& row);
+                            const c4_RowCursor& row, int leading = 0);
 };
 
 #endif  // DORVANE_VIEWS_VIEWERS_SOURCE_CELLS_H_
