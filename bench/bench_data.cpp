@@ -14,6 +14,8 @@ constexpr uint64_t kRowSeed = 0x0D0E5EED0001ULL;
 constexpr uint64_t kLookupSeed = 0x0D0E5EED0002ULL;
 constexpr uint64_t kChangeSeed = 0x0D0E5EED0003ULL;
 constexpr uint64_t kBigSeed = 0x0D0E5EED0004ULL;
+constexpr uint64_t kGroupSeed = 0x0D0E5EED0005ULL;
+constexpr uint64_t kLabelSeed = 0x0D0E5EED0006ULL;
 
 constexpr char kLetters[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -37,9 +39,11 @@ RowData RowData::generate(int rows) {
   RowData data;
   data.ids_.reserve(rows);
   data.scores_.reserve(rows);
+  data.groups_.reserve(rows);
   data.nameStarts_.reserve(rows + 1);
   data.names_.reserve(static_cast<size_t>(rows) * 17);
   Random random(kRowSeed);
+  Random groups(kGroupSeed);
   int32_t id = 0;
   data.nameStarts_.push_back(0);
   for (int i = 0; i < rows; ++i) {
@@ -49,7 +53,11 @@ RowData RowData::generate(int rows) {
     data.names_ += '\0';
     data.nameStarts_.push_back(static_cast<uint32_t>(data.names_.size()));
     data.scores_.push_back(random.unit() * 1000.0);
+    data.groups_.push_back(static_cast<int32_t>(groups.below(kGroupCount)));
   }
+  Random labels(kLabelSeed);
+  data.labels_.reserve(kGroupCount);
+  for (int i = 0; i < kGroupCount; ++i) data.labels_.push_back(labels.name());
   return data;
 }
 

@@ -1,10 +1,15 @@
-// The benchmark data: a deterministic table of rows (id, name, score) and
-// the work lists derived from it (point lookups, rows to change, the row a
-// lazy open reads). The same row count always yields the same data, so both
-// contenders, and the C++ and Tcl levels, work on identical rows.
+// The benchmark data: a deterministic table of rows (id, name, score, grp),
+// a small table of groups (grp, label), and the work lists derived from
+// them (point lookups, rows to change, the row a lazy open reads, the
+// bounds of a range query). The same row count always yields the same
+// data, so both contenders, and the C++ and Tcl levels, work on identical
+// rows.
 //
 // Rows are sorted by id: ids start at 1 and grow by 1 to 3 per row, names
-// are 8 to 24 random ASCII letters, scores are doubles in [0, 1000).
+// are 8 to 24 random ASCII letters, scores are doubles in [0, 1000), and
+// grp is a random group number in [0, kGroupCount). The groups table has
+// one row per group number, in order, with a random label of 8 to 24
+// letters.
 
 #ifndef BENCH_BENCH_DATA_H_
 #define BENCH_BENCH_DATA_H_
@@ -38,27 +43,36 @@ struct Row {
   int32_t id;
   std::string_view name;  // followed by a NUL in memory
   double score;
+  int32_t grp;
 };
 
-// All rows of a benchmark table, stored compactly (names in one arena, each
-// with a terminating NUL) so that holding a million rows costs about 30 MB.
+// Distinct group numbers, and the rows of the groups table.
+constexpr int kGroupCount = 1000;
+
+// All rows of a benchmark table and the groups table, stored compactly (names
+// in one arena, each with a terminating NUL) so that holding a million rows
+// costs about 30 MB.
 class RowData {
  public:
   static RowData generate(int rows);
 
   int size() const { return static_cast<int>(ids_.size()); }
+  // The groups table's labels, one per group number.
+  const std::vector<std::string>& labels() const { return labels_; }
   Row row(int i) const {
     return Row{ids_[i],
                std::string_view(names_.data() + nameStarts_[i],
                                 nameStarts_[i + 1] - nameStarts_[i] - 1),
-               scores_[i]};
+               scores_[i], groups_[i]};
   }
 
  private:
   std::vector<int32_t> ids_;
   std::vector<double> scores_;
+  std::vector<int32_t> groups_;
   std::vector<uint32_t> nameStarts_;  // size() + 1 offsets into names_
   std::string names_;
+  std::vector<std::string> labels_;
 };
 
 // The ids of 10,000 random rows (repeats possible), in lookup order.
@@ -77,6 +91,11 @@ std::vector<Change> changes(const RowData& data);
 
 // The row a lazy open reads: the middle one.
 inline int probeRow(int rows) { return rows / 2; }
+
+// The group numbers a range query selects: [kRangeLow, kRangeHigh], about
+// a tenth of the rows.
+constexpr int32_t kRangeLow = 250;
+constexpr int32_t kRangeHigh = 349;
 
 // The bytes of the large cell of row i in the file for the lazy-open test.
 std::string bigCell(int i, size_t size);

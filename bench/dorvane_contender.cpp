@@ -1,11 +1,13 @@
 // bench_dorvane: the benchmark workloads on our engine through its public
 // C++ API (include/dorvane/), so that the figures are what users get.
 //
-// The table is the view t[id:I,name:S,score:D] of a datafile opened
-// read-write for writing and read-only for reading. The bulk load hands
-// the rows over column by column (ColumnBatch) in slices; each workload
-// that changes data ends with one commit, which syncs the file; automatic
-// commit stays off.
+// The tables are the views t[id:I,name:S,score:D,grp:I] and g[grp:I,label:S]
+// of a datafile opened read-write for writing and read-only for reading.
+// The bulk load hands the rows over column by column (ColumnBatch) in
+// slices; each workload that changes data ends with one commit, which syncs
+// the file; automatic commit stays off. The queries are the View
+// operations that compute views (sortedOn, filterRange, countBy, project
+// and unique, join), their results read row by row.
 
 #include <dorvane/dorvane.h>
 
@@ -117,6 +119,81 @@ class DorvaneContender : public Contender {
     return true;
   }
 
+  bool sortInt(const std::string& path, Outcome& out) override {
+    return query(
+        path, out, RowChecksum::Order::kInOrder,
+        [this](const View& t) { return t.sortedOn({grp_}); },
+        [this](const dorvane::Row& row, RowChecksum& sum) {
+          sum.addInt(row.getInt(id_));
+          sum.addInt(row.getInt(grp_));
+        });
+  }
+
+  // Ties of name and score are broken by the next column, id.
+  bool sortMixed(const std::string& path, Outcome& out) override {
+    return query(
+        path, out, RowChecksum::Order::kInOrder,
+        [this](const View& t) {
+          return t.sortedOn({name_, score_}, {score_});
+        },
+        [this](const dorvane::Row& row, RowChecksum& sum) {
+          sum.addInt(row.getInt(id_));
+          sum.addText(row.getTextView(name_));
+          sum.addDouble(row.getDouble(score_));
+        });
+  }
+
+  bool range(const std::string& path, int32_t low, int32_t high,
+             Outcome& out) override {
+    NewRow from, to;
+    if (!from.setInt(grp_, low).ok() || !to.setInt(grp_, high).ok())
+      return out.fail("bounds not set");
+    return query(
+        path, out, RowChecksum::Order::kInOrder,
+        [&](const View& t) { return t.filterRange(from, to); },
+        [this](const dorvane::Row& row, RowChecksum& sum) {
+          sum.addInt(row.getInt(id_));
+          sum.addInt(row.getInt(grp_));
+        });
+  }
+
+  bool countBy(const std::string& path, Outcome& out) override {
+    return query(
+        path, out, RowChecksum::Order::kInOrder,
+        [this](const View& t) { return t.countBy({grp_}, count_); },
+        [this](const dorvane::Row& row, RowChecksum& sum) {
+          sum.addInt(row.getInt(grp_));
+          sum.addInt(row.getInt(count_));
+        });
+  }
+
+  bool unique(const std::string& path, Outcome& out) override {
+    return query(
+        path, out, RowChecksum::Order::kInOrder,
+        [this](const View& t) -> Result<View> {
+          Result<View> groups = t.project({grp_});
+          if (!groups.ok()) return groups;
+          return groups->unique();
+        },
+        [this](const dorvane::Row& row, RowChecksum& sum) {
+          sum.addInt(row.getInt(grp_));
+        });
+  }
+
+  bool join(const std::string& path, Outcome& out) override {
+    Result<Storage> db = Storage::open(path, OpenMode::kReadOnly);
+    if (!db.ok()) return out.fail(db.status().toString());
+    Result<View> g = db->view("g");
+    if (!g.ok()) return out.fail(g.status().toString());
+    return query(
+        path, out, RowChecksum::Order::kAnyOrder,
+        [&](const View& t) { return t.join({grp_}, *g); },
+        [this](const dorvane::Row& row, RowChecksum& sum) {
+          sum.addInt(row.getInt(id_));
+          sum.addText(row.getTextView(label_));
+        });
+  }
+
   std::string describe(const std::string&) override {
     return "our engine: dorvane::Storage on a file, read-write to write "
            "(bulk load through ColumnBatch, one commit, synced), read-only "
@@ -135,19 +212,54 @@ class DorvaneContender : public Contender {
     return true;
   }
 
-  // The table, and a bytes column when big, in slices of columns,
+  // Opens t at path, computes a view from it with compute and reads every
+  // row of the result into a checksum with read.
+  template <typename Compute, typename Read>
+  bool query(const std::string& path, Outcome& out, RowChecksum::Order order,
+             Compute compute, Read read) {
+    View t;
+    if (!openTable(path, OpenMode::kReadOnly, t, out)) return false;
+    Result<View> result = compute(t);
+    if (!result.ok()) return out.fail(result.status().toString());
+    RowChecksum sum(order);
+    for (dorvane::Row row : *result) {
+      read(row, sum);
+      sum.endRow();
+    }
+    out.check = sum.text();
+    return true;
+  }
+
+  // The groups table: one row per group number, in order.
+  bool fillGroups(Storage& db, const RowData& rows, Outcome& out) {
+    Result<View> g = db.define("g[grp:I,label:S]");
+    if (!g.ok()) return out.fail(g.status().toString());
+    std::vector<int32_t> groups;
+    std::vector<std::string_view> labels;
+    for (const std::string& label : rows.labels()) {
+      groups.push_back(static_cast<int32_t>(labels.size()));
+      labels.push_back(label);
+    }
+    ColumnBatch batch;
+    batch.add(grp_, groups).add(label_, labels);
+    const Status appended = g->appendColumns(batch);
+    return appended.ok() || out.fail(appended.toString());
+  }
+
+  // The tables, and a bytes column in t when big, in slices of columns,
   // committed once.
   bool fill(const std::string& path, const RowData& rows, bool big,
             Outcome& out) {
     Result<Storage> db = Storage::open(path, OpenMode::kReadWrite);
     if (!db.ok()) return out.fail(db.status().toString());
-    Result<View> t = db->define(big ? "t[id:I,name:S,score:D,blob:B]"
-                                    : "t[id:I,name:S,score:D]");
+    Result<View> t = db->define(big ? "t[id:I,name:S,score:D,grp:I,blob:B]"
+                                    : "t[id:I,name:S,score:D,grp:I]");
     if (!t.ok()) return out.fail(t.status().toString());
     const int slice = big ? kBigSliceRows : kSliceRows;
     std::vector<int32_t> ids;
     std::vector<std::string_view> names;
     std::vector<double> scores;
+    std::vector<int32_t> groups;
     std::vector<std::string> blobs;
     std::vector<std::string_view> blobViews;
     ColumnBatch batch;
@@ -156,6 +268,7 @@ class DorvaneContender : public Contender {
       ids.clear();
       names.clear();
       scores.clear();
+      groups.clear();
       blobs.clear();
       blobViews.clear();
       for (int i = first; i < last; ++i) {
@@ -163,10 +276,14 @@ class DorvaneContender : public Contender {
         ids.push_back(row.id);
         names.push_back(row.name);
         scores.push_back(row.score);
+        groups.push_back(row.grp);
         if (big) blobs.push_back(bigCell(i, kBigCellSize));
       }
       batch.clear();
-      batch.add(id_, ids).add(name_, names).add(score_, scores);
+      batch.add(id_, ids)
+          .add(name_, names)
+          .add(score_, scores)
+          .add(grp_, groups);
       if (big) {
         blobViews.assign(blobs.begin(), blobs.end());
         batch.add(blob_, blobViews);
@@ -174,6 +291,7 @@ class DorvaneContender : public Contender {
       const Status appended = t->appendColumns(batch);
       if (!appended.ok()) return out.fail(appended.toString());
     }
+    if (!fillGroups(*db, rows, out)) return false;
     const Status committed = db->commit();
     if (!committed.ok()) return out.fail(committed.toString());
     out.check = std::to_string(t->rowCount());
@@ -183,7 +301,10 @@ class DorvaneContender : public Contender {
   const Field id_{"id", Type::kInt};
   const Field name_{"name", Type::kText};
   const Field score_{"score", Type::kDouble};
+  const Field grp_{"grp", Type::kInt};
   const Field blob_{"blob", Type::kBytes};
+  const Field label_{"label", Type::kText};
+  const Field count_{"count", Type::kInt};
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 # where datafile has one line per workload: label, C++ ratio, Tcl ratio
 # ("NaN" where there is none).
 
-set terminal pngcairo size 1150,600 font "sans,10"
+set terminal pngcairo size 1400,620 font "sans,10"
 set output outfile
 # The title stands above the key, which stands above the plot.
 set label 1 sprintf("Ours / SQLite at %s rows, median of alternating runs (below 1.0: we are faster or smaller)", rows) \
@@ -24,6 +24,8 @@ set datafile missing "NaN"
 set style fill solid 0.85 border -1
 set offsets 0.6, 0.6, 0, 0
 set bmargin 9
+# Room on the right for the end of the last, slanted label.
+set rmargin 19
 lo(r) = r < 1 ? r : 1
 hi(r) = r < 1 ? 1 : r
 label(r) = sprintf(r < 0.1 ? "%.3f" : "%.2f", r)

@@ -3,13 +3,22 @@
 // Configuration, chosen to match what our engine does: one transaction per
 // commit, prepared statements bound once per row, PRAGMA synchronous=FULL
 // (our commit syncs), and otherwise the library's defaults (journal mode
-// DELETE, 4096-byte pages, default page cache, no memory mapping). The
-// table is t(id INTEGER PRIMARY KEY, name TEXT, score REAL), so id is the
-// rowid and a lookup by id is a rowid lookup.
+// DELETE, 4096-byte pages, default page cache, no memory mapping, default
+// temporary storage for sorts). The table is t(id INTEGER PRIMARY KEY, name
+// TEXT, score REAL, grp INTEGER), so id is the rowid and a lookup by id is
+// a rowid lookup; grp has no index, as it has none on our side. The groups
+// table is g(grp INTEGER PRIMARY KEY, label TEXT).
+//
+// The queries ask for the order our engine gives (workload.h): ties of a
+// sort are broken by id, and texts sort with COLLATE NOCASE, since our
+// engine orders texts ignoring ASCII letter case. The join has no ORDER BY:
+// its check ignores the order of rows.
 
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "workload.h"
 
@@ -74,6 +83,64 @@ void bindRow(Statement& insert, const Row& row) {
   sqlite3_bind_text(*insert, 2, row.name.data(),
                     static_cast<int>(row.name.size()), SQLITE_STATIC);
   sqlite3_bind_double(*insert, 3, row.score);
+  sqlite3_bind_int(*insert, 4, row.grp);
+}
+
+// The groups table, in the load's transaction.
+bool fillGroups(Database& db, const RowData& rows, Outcome& out) {
+  Statement insert;
+  if (!db.exec("CREATE TABLE g(grp INTEGER PRIMARY KEY, label TEXT)", out) ||
+      !insert.prepare(db, "INSERT INTO g VALUES (?, ?)", out))
+    return false;
+  const std::vector<std::string>& labels = rows.labels();
+  for (size_t grp = 0; grp < labels.size(); ++grp) {
+    sqlite3_bind_int(*insert, 1, static_cast<int>(grp));
+    sqlite3_bind_text(*insert, 2, labels[grp].data(),
+                      static_cast<int>(labels[grp].size()), SQLITE_STATIC);
+    if (!insert.run(db, out)) return false;
+  }
+  return true;
+}
+
+std::string_view textColumn(sqlite3_stmt* stmt, int column) {
+  const unsigned char* text = sqlite3_column_text(stmt, column);
+  return std::string_view(
+      reinterpret_cast<const char*>(text),
+      static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// Runs a query on the file opened read-only, with bind setting its
+// parameters, and adds each result row to a checksum through read.
+template <typename Bind, typename Read>
+bool query(const std::string& path, const char* sql, RowChecksum::Order order,
+           Bind bind, Read read, Outcome& out) {
+  Database db;
+  Statement select;
+  if (!db.open(path, kReadOnly, out) || !select.prepare(db, sql, out))
+    return false;
+  bind(*select);
+  RowChecksum sum(order);
+  int rc;
+  while ((rc = sqlite3_step(*select)) == SQLITE_ROW) {
+    read(*select, sum);
+    sum.endRow();
+  }
+  if (rc != SQLITE_DONE) return out.fail(db.message());
+  out.check = sum.text();
+  return true;
+}
+
+void noParameters(sqlite3_stmt*) {}
+
+// Rows read as their int columns, in order.
+bool intQuery(const std::string& path, const char* sql, Outcome& out) {
+  return query(
+      path, sql, RowChecksum::Order::kInOrder, noParameters,
+      [](sqlite3_stmt* stmt, RowChecksum& sum) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+          sum.addInt(sqlite3_column_int(stmt, c));
+      },
+      out);
 }
 
 class SqliteContender : public Contender {
@@ -176,13 +243,68 @@ class SqliteContender : public Contender {
     return true;
   }
 
+  bool sortInt(const std::string& path, Outcome& out) override {
+    return intQuery(path, "SELECT id, grp FROM t ORDER BY grp, id", out);
+  }
+
+  bool sortMixed(const std::string& path, Outcome& out) override {
+    return query(
+        path,
+        "SELECT id, name, score FROM t "
+        "ORDER BY name COLLATE NOCASE, score DESC, id",
+        RowChecksum::Order::kInOrder, noParameters,
+        [](sqlite3_stmt* stmt, RowChecksum& sum) {
+          sum.addInt(sqlite3_column_int(stmt, 0));
+          sum.addText(textColumn(stmt, 1));
+          sum.addDouble(sqlite3_column_double(stmt, 2));
+        },
+        out);
+  }
+
+  bool range(const std::string& path, int32_t low, int32_t high,
+             Outcome& out) override {
+    return query(
+        path, "SELECT id, grp FROM t WHERE grp BETWEEN ? AND ? ORDER BY id",
+        RowChecksum::Order::kInOrder,
+        [low, high](sqlite3_stmt* stmt) {
+          sqlite3_bind_int(stmt, 1, low);
+          sqlite3_bind_int(stmt, 2, high);
+        },
+        [](sqlite3_stmt* stmt, RowChecksum& sum) {
+          sum.addInt(sqlite3_column_int(stmt, 0));
+          sum.addInt(sqlite3_column_int(stmt, 1));
+        },
+        out);
+  }
+
+  bool countBy(const std::string& path, Outcome& out) override {
+    return intQuery(
+        path, "SELECT grp, COUNT(*) FROM t GROUP BY grp ORDER BY grp", out);
+  }
+
+  bool unique(const std::string& path, Outcome& out) override {
+    return intQuery(path, "SELECT DISTINCT grp FROM t ORDER BY grp", out);
+  }
+
+  bool join(const std::string& path, Outcome& out) override {
+    return query(
+        path, "SELECT t.id, g.label FROM t JOIN g ON g.grp = t.grp",
+        RowChecksum::Order::kAnyOrder, noParameters,
+        [](sqlite3_stmt* stmt, RowChecksum& sum) {
+          sum.addInt(sqlite3_column_int(stmt, 0));
+          sum.addText(textColumn(stmt, 1));
+        },
+        out);
+  }
+
   std::string describe(const std::string& path) override {
     Database db;
     Outcome out;
     if (!db.open(path, kCreate, out)) return "SQLite: " + out.error;
     std::string text = std::string("SQLite ") + sqlite3_libversion();
-    for (const char* pragma : {"journal_mode", "synchronous", "page_size",
-                               "cache_size", "mmap_size", "locking_mode"}) {
+    for (const char* pragma :
+         {"journal_mode", "synchronous", "page_size", "cache_size", "mmap_size",
+          "locking_mode", "temp_store"}) {
       Statement query;
       const std::string sql = std::string("PRAGMA ") + pragma;
       if (!query.prepare(db, sql.c_str(), out) ||
@@ -202,10 +324,11 @@ class SqliteContender : public Contender {
     Statement insert;
     const char* create =
         big ? "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, "
-              "score REAL, blob BLOB)"
-            : "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, score REAL)";
-    const char* sql = big ? "INSERT INTO t VALUES (?, ?, ?, ?)"
-                          : "INSERT INTO t VALUES (?, ?, ?)";
+              "score REAL, grp INTEGER, blob BLOB)"
+            : "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, score REAL, "
+              "grp INTEGER)";
+    const char* sql = big ? "INSERT INTO t VALUES (?, ?, ?, ?, ?)"
+                          : "INSERT INTO t VALUES (?, ?, ?, ?)";
     if (!db.open(path, kCreate, out) || !db.exec("BEGIN", out) ||
         !db.exec(create, out) || !insert.prepare(db, sql, out))
       return false;
@@ -214,12 +337,12 @@ class SqliteContender : public Contender {
       std::string cell;
       if (big) {
         cell = bigCell(i, kBigCellSize);
-        sqlite3_bind_blob(*insert, 4, cell.data(),
+        sqlite3_bind_blob(*insert, 5, cell.data(),
                           static_cast<int>(cell.size()), SQLITE_STATIC);
       }
       if (!insert.run(db, out)) return false;
     }
-    if (!db.exec("COMMIT", out)) return false;
+    if (!fillGroups(db, rows, out) || !db.exec("COMMIT", out)) return false;
     out.check = std::to_string(rows.size());
     return true;
   }

@@ -17,9 +17,10 @@ int usage(const char* program) {
   std::fprintf(
       stderr,
       "usage: %s load|scan|column|lookup|change|open|bigload FILE ROWS\n"
+      "       %s sortint|sortmixed|range|countby|unique|join FILE ROWS\n"
       "       %s floor DATAFILE ROWS\n"
       "       %s describe SCRATCHFILE\n",
-      program, program, program);
+      program, program, program, program);
   return 2;
 }
 
@@ -103,7 +104,77 @@ int workloadMain(int argc, char** argv, Contender& contender) {
     return timed(
         [&](Outcome& out) { return contender.open(path, row, id, out); });
   }
+  if (workload == "range")
+    return timed([&](Outcome& out) {
+      return contender.range(path, kRangeLow, kRangeHigh, out);
+    });
+  using Query = bool (Contender::*)(const std::string&, Outcome&);
+  const struct {
+    const char* name;
+    Query query;
+  } queries[] = {
+      {"sortint", &Contender::sortInt}, {"sortmixed", &Contender::sortMixed},
+      {"countby", &Contender::countBy}, {"unique", &Contender::unique},
+      {"join", &Contender::join},
+  };
+  for (const auto& query : queries) {
+    if (workload == query.name)
+      return timed(
+          [&](Outcome& out) { return (contender.*query.query)(path, out); });
+  }
   return usage(argv[0]);
+}
+
+namespace {
+
+// splitmix64's finalizer: every bit of the value moves about half the bits
+// of the result.
+uint64_t mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+void RowChecksum::mixIn(uint64_t value) {
+  row_ = mix(row_ + 0x9E3779B97F4A7C15ULL + value);
+}
+
+void RowChecksum::addDouble(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  mixIn(bits);
+}
+
+// Eight bytes at a time, then the rest and the length.
+void RowChecksum::addText(std::string_view text) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    mixIn(word);
+  }
+  uint64_t rest = text.size();
+  for (; at < text.size(); ++at)
+    rest = (rest << 8) | static_cast<unsigned char>(text[at]);
+  mixIn(rest);
+}
+
+void RowChecksum::endRow() {
+  ++rows_;
+  if (order_ == Order::kInOrder)
+    sum_ = mix(sum_ ^ row_);
+  else
+    sum_ += mix(row_);
+  row_ = 0;
+}
+
+std::string RowChecksum::text() const {
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(sum_));
+  return std::to_string(rows_) + " " + hex;
 }
 
 std::string scanCheck(long long idSum, long long lengthSum) {

@@ -9,6 +9,12 @@
 //   <program> lookup FILE ROWS   10,000 point lookups by id; name lengths
 //   <program> change FILE ROWS   new name and score in 1% of rows, commit
 //   <program> open FILE ROWS     open FILE, read the name of the middle row
+//   <program> sortint FILE ROWS  t sorted on grp, every row read in order
+//   <program> sortmixed FILE ROWS  t sorted on name, then score descending
+//   <program> range FILE ROWS    the rows of t with grp in a range
+//   <program> countby FILE ROWS  the row count of each grp
+//   <program> unique FILE ROWS   the distinct values of grp
+//   <program> join FILE ROWS     t joined with g on grp
 //   <program> bigload FILE ROWS  a new FILE of ROWS rows with a 64 KiB bytes
 //                                cell each (for lazy open of a large file)
 //   <program> floor FILE ROWS    the physical floor of a load: FILE's bytes
@@ -22,7 +28,9 @@
 #ifndef BENCH_WORKLOAD_H_
 #define BENCH_WORKLOAD_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_data.h"
@@ -41,14 +49,42 @@ struct Outcome {
   }
 };
 
-// One database under test. The file holds one table "t" (id, name, score),
-// sorted by id. Each function returns false with outcome.error set on
+// A checksum over the rows of a query's result, for the check text: the
+// values of each row are mixed into a row hash (addInt, addDouble, addText,
+// then endRow). In order, each row hash is chained onto the ones before, so
+// the rows must come in the same order; in any order, the row hashes are
+// added up, so only which rows (and how often) counts.
+class RowChecksum {
+ public:
+  enum class Order { kInOrder, kAnyOrder };
+  explicit RowChecksum(Order order) : order_(order) {}
+
+  void addInt(int64_t value) { mixIn(static_cast<uint64_t>(value)); }
+  void addDouble(double value);
+  void addText(std::string_view text);
+  void endRow();
+  // "<rows> <checksum in hex>".
+  std::string text() const;
+
+ private:
+  void mixIn(uint64_t value);
+
+  Order order_;
+  uint64_t row_ = 0;
+  uint64_t sum_ = 0;
+  long long rows_ = 0;
+};
+
+// One database under test. The file holds the table "t" (id, name, score,
+// grp), sorted by id, and the table "g" (grp, label) of kGroupCount rows,
+// sorted by grp. Each function returns false with outcome.error set on
 // failure.
 class Contender {
  public:
   virtual ~Contender() = default;
 
-  // Creates the file with all rows in one transaction. check: row count.
+  // Creates the file with all rows of t and g in one transaction. check:
+  // t's row count.
   virtual bool load(const std::string& path, const RowData& rows,
                     Outcome& out) = 0;
   // check: "<sum of id> <sum of name lengths>".
@@ -65,6 +101,23 @@ class Contender {
   virtual bool open(const std::string& path, int row, int32_t id,
                     Outcome& out) = 0;
   // Like load, plus a bytes column "blob" of bigCell(i, kBigCellSize).
+  // The queries below open the file read-only and read every row of their
+  // result; check: RowChecksum::text() over the values named.
+  // t ascending on grp, then id: id and grp, in order.
+  virtual bool sortInt(const std::string& path, Outcome& out) = 0;
+  // t ascending on name (ignoring ASCII letter case), then descending on
+  // score, then ascending on id: id, name and score, in order.
+  virtual bool sortMixed(const std::string& path, Outcome& out) = 0;
+  // The rows of t with grp in [low, high], in id order: id and grp.
+  virtual bool range(const std::string& path, int32_t low, int32_t high,
+                     Outcome& out) = 0;
+  // One row per grp of t, ascending: grp and its row count.
+  virtual bool countBy(const std::string& path, Outcome& out) = 0;
+  // The distinct values of t's grp, ascending.
+  virtual bool unique(const std::string& path, Outcome& out) = 0;
+  // Every row of t with the row of g of equal grp: t's id and g's label,
+  // in any order.
+  virtual bool join(const std::string& path, Outcome& out) = 0;
   virtual bool bigLoad(const std::string& path, const RowData& rows,
                        Outcome& out) = 0;
   // One line naming the database version and its settings, found by

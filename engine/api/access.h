@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "api/view_ties.h"
 #include "core/prop.h"
 #include "core/view_handle.h"
 #include "dorvane/field.h"
@@ -40,8 +41,17 @@ struct Access {
   static c4_ViewHandle handle(const View& view) {
     return c4_ViewHandle(view.rows_);
   }
-  static View view(const c4_ViewHandle& handle) {
-    return View(handle.sequence());
+  static ViewTies* ties(const View& view) { return ViewTies::of(view.ties_); }
+  static ViewTies* ties(const Row& row) { return ViewTies::of(row.ties_); }
+  // A view of a table's rows (a storage's view, or a nested view), tied to
+  // what outer (the ties of the view it was read from, or null) needs.
+  static View view(const c4_ViewHandle& handle,
+                   const ViewTies* outer = nullptr) {
+    return View(handle.sequence(), ViewTies::ofRows(handle.sequence(), outer));
+  }
+  // A computed view with the given ties.
+  static View computed(const c4_ViewHandle& handle, ViewTies* ties) {
+    return View(handle.sequence(), ties);
   }
 
   static c4_StorageRoot& root(const Storage& storage) {

@@ -213,7 +213,8 @@ void appendByColumns(c4_Sequence& rows, const ColumnBatch& batch) {
 
 // Any other view: one row at a time, each built in a row value from a
 // batch of one row per column.
-void appendByRows(c4_Sequence& rows, const ColumnBatch& batch) {
+// False when the view refuses a row (none is added after it).
+bool appendByRows(c4_Sequence& rows, const ColumnBatch& batch) {
   std::vector<BatchFiller> fillers(batch.columns().begin(),
                                    batch.columns().end());
   c4_RowValue row;
@@ -224,8 +225,9 @@ void appendByRows(c4_Sequence& rows, const ColumnBatch& batch) {
       fillers[c].fill(value, k, 1);
       row.cell(Access::prop(batch.columns()[c].field)).write(value.value(0));
     }
-    rows.insertRowsAt(rows.rowCount(), row.cursor(), 1);
+    if (!rows.insertRowsAt(rows.rowCount(), row.cursor(), 1)) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -238,11 +240,12 @@ Status appendColumns(c4_Sequence& rows, const ColumnBatch& batch) {
         rows.ensureColumn(Access::prop(column.field)) < 0)
       return cannotAddColumn(column.field);
   }
-  if (dynamic_cast<c4_HandlerSeq*>(&rows) != nullptr &&
-      rows.dependents() == nullptr) {
+  const c4_HandlerSeq* table = dynamic_cast<c4_HandlerSeq*>(&rows);
+  if (table != nullptr && table->storesRows() && rows.dependents() == nullptr) {
     appendByColumns(rows, batch);
-  } else {
-    appendByRows(rows, batch);
+  } else if (!appendByRows(rows, batch)) {
+    return refusal(rows, "the view cannot grow by " +
+                             std::to_string(batch.rowCount()) + " rows");
   }
   return Status();
 }

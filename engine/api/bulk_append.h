@@ -1,11 +1,11 @@
 // Appending a ColumnBatch to a table: the engine side of
 // View::appendColumns.
 //
-// A table that stores its own columns (c4_HandlerSeq) and has no derived
-// views following it takes each column's values in batches
-// (c4_Handler::insertBatch): every column grows once per batch, and no row
-// is assembled. Any other view takes the rows one at a time, as
-// View::append would.
+// A table that stores its own rows (a c4_HandlerSeq other than a computed
+// view) and has no derived views following it takes each column's values
+// in batches (c4_Handler::insertBatch): every column grows once per batch,
+// and no row is assembled. Any other view takes the rows one at a time, as
+// View::append would, until it refuses one.
 
 #ifndef DORVANE_API_BULK_APPEND_H_
 #define DORVANE_API_BULK_APPEND_H_

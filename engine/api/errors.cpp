@@ -2,6 +2,8 @@
 
 #include "api/errors.h"
 
+#include "core/handler_seq.h"
+
 namespace dorvane {
 namespace internal {
 
@@ -24,6 +26,14 @@ Status typeMismatch(const Field& field, char typeCode) {
 Status cannotAddColumn(const Field& field) {
   return Status(StatusCode::kReadOnly,
                 "the view cannot take the new field '" + field.name() + "'");
+}
+
+Status refusal(c4_Sequence& rows, const std::string& tooLarge) {
+  const c4_HandlerSeq* table = dynamic_cast<c4_HandlerSeq*>(&rows);
+  if (table != nullptr && table->storesRows())
+    return Status(StatusCode::kTooLarge, tooLarge);
+  return Status(StatusCode::kReadOnly,
+                "the computed view does not pass this change on");
 }
 
 }  // namespace internal

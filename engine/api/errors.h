@@ -9,6 +9,8 @@
 #include "dorvane/field.h"
 #include "dorvane/status.h"
 
+class c4_Sequence;
+
 namespace dorvane {
 namespace internal {
 
@@ -20,6 +22,11 @@ Status noColumn(const Field& field);
 Status typeMismatch(const Field& field, char typeCode);
 // The view cannot take new columns (a computed view).
 Status cannotAddColumn(const Field& field);
+// A change of rows or cells the engine refused: in a table, a value or a
+// growth beyond a column's limits (kTooLarge, tooLarge saying what); in a
+// computed view, a change it does not pass on to the view it reads
+// (kReadOnly).
+Status refusal(c4_Sequence& rows, const std::string& tooLarge);
 
 }  // namespace internal
 }  // namespace dorvane

@@ -6,6 +6,7 @@
 
 #include "api/access.h"
 #include "api/errors.h"
+#include "api/view_ties.h"
 #include "core/byte_buf.h"
 #include "core/cell_ref.h"
 #include "core/handler.h"
@@ -30,14 +31,31 @@ c4_CellRef cellOf(c4_Sequence* rows, int index, const Field& field) {
 }
 
 // What a cell setter's answer means: false is a value or a growth the
-// column cannot hold, and the cell is then unchanged.
-Status stored(bool done) {
+// column cannot hold, or a write a computed view does not pass on; the
+// cell is then unchanged.
+Status stored(c4_Sequence* rows, bool done) {
   if (done) return Status();
-  return Status(StatusCode::kTooLarge,
-                "the column cannot hold it (at most 2 GiB per column)");
+  return internal::refusal(
+      *rows, "the column cannot hold it (at most 2 GiB per column)");
+}
+
+bool refusesChanges(internal::ViewTiesUses* ties) {
+  return internal::changesOf(internal::ViewTies::of(ties)) ==
+         internal::Changes::kNone;
 }
 
 }  // namespace
+
+// --- Row: copies ---
+
+Row& Row::operator=(const Row& other) {
+  internal::retain(other.ties_);
+  internal::release(ties_);
+  rows_ = other.rows_;
+  ties_ = other.ties_;
+  index_ = other.index_;
+  return *this;
+}
 
 // --- Row: reading ---
 
@@ -104,8 +122,11 @@ View Row::getView(const Field& field) const {
   const char code = columnType(rows_, field);
   if (code != 0 && code != 'V') return View();
   // The nested view must belong to the row, so the column is made now.
-  if (rows_->ensureColumn(Access::prop(field)) < 0) return View();
-  return Access::view(cellOf(rows_, index_, field).asView());
+  if (code == 0 &&
+      (refusesChanges(ties_) || rows_->ensureColumn(Access::prop(field)) < 0))
+    return View();
+  return Access::view(cellOf(rows_, index_, field).asView(),
+                      internal::ViewTies::of(ties_));
 }
 
 // --- Row: writing ---
@@ -118,6 +139,8 @@ Status Row::store(const Field& field, Type type, Write write) {
     return Status(StatusCode::kTypeMismatch,
                   "field '" + field.name() + "' is " + typeName(field.type()) +
                       ", written as " + typeName(type));
+  if (refusesChanges(ties_))
+    return Status(StatusCode::kReadOnly, "the view's cells cannot change");
   if (!exists())
     return internal::outOfRange("row " + std::to_string(index_),
                                 rows_->rowCount());
@@ -131,34 +154,34 @@ Status Row::store(const Field& field, Type type, Write write) {
 }
 
 Status Row::setInt(const Field& field, int32_t value) {
-  return store(field, Type::kInt, [value](c4_CellRef& cell) {
-    return stored(cell.setInt(value));
+  return store(field, Type::kInt, [this, value](c4_CellRef& cell) {
+    return stored(rows_, cell.setInt(value));
   });
 }
 
 Status Row::setLong(const Field& field, int64_t value) {
-  return store(field, Type::kLong, [value](c4_CellRef& cell) {
-    return stored(cell.setLong(value));
+  return store(field, Type::kLong, [this, value](c4_CellRef& cell) {
+    return stored(rows_, cell.setLong(value));
   });
 }
 
 Status Row::setFloat(const Field& field, float value) {
-  return store(field, Type::kFloat, [value](c4_CellRef& cell) {
-    return stored(cell.setFloat(value));
+  return store(field, Type::kFloat, [this, value](c4_CellRef& cell) {
+    return stored(rows_, cell.setFloat(value));
   });
 }
 
 Status Row::setDouble(const Field& field, double value) {
-  return store(field, Type::kDouble, [value](c4_CellRef& cell) {
-    return stored(cell.setDouble(value));
+  return store(field, Type::kDouble, [this, value](c4_CellRef& cell) {
+    return stored(rows_, cell.setDouble(value));
   });
 }
 
 Status Row::setText(const Field& field, std::string_view text) {
   // The characters up to the first NUL, terminated.
   const std::string terminated(text.substr(0, text.find('\0')));
-  return store(field, Type::kText, [&terminated](c4_CellRef& cell) {
-    return stored(cell.setText(terminated.c_str()));
+  return store(field, Type::kText, [this, &terminated](c4_CellRef& cell) {
+    return stored(rows_, cell.setText(terminated.c_str()));
   });
 }
 
@@ -166,15 +189,15 @@ Status Row::setBytes(const Field& field, std::string_view bytes) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX))
     return Status(StatusCode::kTooLarge, "a value of 2 GiB or more");
   const c4_ByteBuf value(bytes.data(), static_cast<int>(bytes.size()));
-  return store(field, Type::kBytes, [&value](c4_CellRef& cell) {
-    return stored(cell.setBytes(value));
+  return store(field, Type::kBytes, [this, &value](c4_CellRef& cell) {
+    return stored(rows_, cell.setBytes(value));
   });
 }
 
 Status Row::setView(const Field& field, const View& view) {
   return store(field, Type::kView, [&view](c4_CellRef& cell) {
     if (cell.setView(Access::handle(view))) return Status();
-    return Status(StatusCode::kReadOnly, "the cell cannot hold a view");
+    return Status(StatusCode::kReadOnly, "the cell cannot take a view");
   });
 }
 
@@ -191,9 +214,9 @@ c4_Sequence* newPrivateRow() {
 
 }  // namespace
 
-NewRow::NewRow() : Row(newPrivateRow(), 0) {}
+NewRow::NewRow() : Row(newPrivateRow(), nullptr, 0) {}
 
-NewRow::NewRow(const Row& row) : Row(newPrivateRow(), 0) {
+NewRow::NewRow(const Row& row) : Row(newPrivateRow(), nullptr, 0) {
   if (row.exists())
     rows_->setRowFrom(0, c4_RowCursor(Access::rows(row), row.index()));
 }

@@ -9,6 +9,7 @@
 #include "api/access.h"
 #include "api/bulk_append.h"
 #include "api/errors.h"
+#include "api/view_ties.h"
 #include "core/field_def.h"
 #include "core/handler.h"
 #include "core/handler_seq.h"
@@ -37,31 +38,24 @@ bool bracketsBalance(std::string_view fields) {
   return depth == 0;
 }
 
-// The outermost table above rows in the chain of tables holding subviews,
-// or null when rows is held by none.
-c4_Sequence* holderOf(c4_Sequence* rows) {
-  c4_HandlerSeq* table = dynamic_cast<c4_HandlerSeq*>(rows);
-  if (table == nullptr) return nullptr;
-  c4_HandlerSeq* top = table;
-  while (top->parent() != nullptr && top->parent() != top) top = top->parent();
-  return top == table ? nullptr : top;
+// Rows are inserted, removed and moved only in views taking every change.
+bool takesRowChanges(internal::ViewTiesUses* ties) {
+  return internal::changesOf(internal::ViewTies::of(ties)) ==
+         internal::Changes::kAll;
 }
 
-void addRef(c4_Sequence* seq) {
-  if (seq != nullptr) seq->addRef();
-}
-
-void release(c4_Sequence* seq) {
-  if (seq != nullptr) seq->release();
+Status refusesRowChanges() {
+  return Status(StatusCode::kReadOnly, "the view's rows cannot change");
 }
 
 }  // namespace
 
-View::View() : rows_(newTable()), holder_(nullptr) {}
+View::View() : rows_(newTable()), ties_(nullptr) {}
 
-View::View(c4_Sequence* rows) : rows_(rows), holder_(holderOf(rows)) {
+View::View(c4_Sequence* rows, internal::ViewTiesUses* ties)
+    : rows_(rows), ties_(ties) {
   rows_->addRef();
-  addRef(holder_);
+  internal::retain(ties_);
 }
 
 Result<View> View::fromDescription(std::string_view fields) {
@@ -69,28 +63,28 @@ Result<View> View::fromDescription(std::string_view fields) {
     return Status(StatusCode::kInvalidArgument,
                   "not a field list: '" + std::string(fields) + "'");
   const std::string text(fields);
-  return View(new c4_HandlerSeq(c4_FieldDef::parseRoot(text.c_str())));
+  return View(new c4_HandlerSeq(c4_FieldDef::parseRoot(text.c_str())), nullptr);
 }
 
-View::View(const View& other) : rows_(other.rows_), holder_(other.holder_) {
+View::View(const View& other) : rows_(other.rows_), ties_(other.ties_) {
   rows_->addRef();
-  addRef(holder_);
+  internal::retain(ties_);
 }
 
 View& View::operator=(const View& other) {
   View old(*this);  // released when this returns, after the new references
   rows_->release();
-  release(holder_);
+  internal::release(ties_);
   rows_ = other.rows_;
-  holder_ = other.holder_;
+  ties_ = other.ties_;
   rows_->addRef();
-  addRef(holder_);
+  internal::retain(ties_);
   return *this;
 }
 
 View::~View() {
   rows_->release();
-  release(holder_);
+  internal::release(ties_);
 }
 
 int View::rowCount() const { return rows_->rowCount(); }
@@ -116,6 +110,9 @@ Status View::addField(const Field& field) {
                ? Status()
                : internal::typeMismatch(field, code);
   }
+  if (internal::changesOf(internal::ViewTies::of(ties_)) ==
+      internal::Changes::kNone)
+    return internal::cannotAddColumn(field);
   return rows_->ensureColumn(Access::prop(field)) >= 0
              ? Status()
              : internal::cannotAddColumn(field);
@@ -129,6 +126,7 @@ Result<int> View::append(const Row& row) {
 }
 
 Status View::insert(int index, const Row& row, int count) {
+  if (!takesRowChanges(ties_)) return refusesRowChanges();
   const int rows = rowCount();
   if (index < 0 || index > rows)
     return internal::outOfRange("position " + std::to_string(index), rows);
@@ -141,17 +139,20 @@ Status View::insert(int index, const Row& row, int count) {
         Access::rows(row)->rowCount());
   if (!Access::handle(*this).insertAt(
           index, c4_RowCursor(Access::rows(row), row.index()), count))
-    return Status(StatusCode::kTooLarge,
-                  "the view cannot grow by " + std::to_string(count) +
-                      " rows (at most 2147483647 rows, 2 GiB per column)");
+    return internal::refusal(*rows_, "the view cannot grow by " +
+                                         std::to_string(count) +
+                                         " rows (at most 2147483647 rows, 2 "
+                                         "GiB per column)");
   return Status();
 }
 
 Status View::appendColumns(const ColumnBatch& batch) {
+  if (!takesRowChanges(ties_)) return refusesRowChanges();
   return internal::appendColumns(*rows_, batch);
 }
 
 Status View::remove(int index, int count) {
+  if (!takesRowChanges(ties_)) return refusesRowChanges();
   const int rows = rowCount();
   if (count <= 0)
     return Status(StatusCode::kInvalidArgument,
@@ -165,6 +166,7 @@ Status View::remove(int index, int count) {
 }
 
 Status View::move(int from, int to) {
+  if (!takesRowChanges(ties_)) return refusesRowChanges();
   const int rows = rowCount();
   if (from < 0 || from >= rows)
     return internal::outOfRange("row " + std::to_string(from), rows);

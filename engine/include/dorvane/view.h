@@ -38,17 +38,42 @@
 // column (default values in the other rows).
 //
 // Lifetimes. A View keeps its rows alive, and the storage or outer view
-// it was taken from. A Row is a position in a view: valid while some View
-// holds the view and the index is in range; it holds no reference itself.
-// Texts and bytes come back as owned copies, except from getTextView,
-// whose result is valid until the view changes or the same column is read
-// again.
+// it was taken from; a computed view (below) keeps every view it reads
+// alive, and their storages. A Row is a position in a view: valid while
+// some View holds the view and the index is in range; it does not keep
+// the rows alive. Texts and bytes come back as owned copies, except from
+// getTextView, whose result is valid until the view changes or the same
+// column is read again.
 //
 // Order and searching. find() scans. lowerBound() and countEqual() bisect
 // and need the view sorted: by all its columns in column order for
 // lowerBound, by the key's fields for countEqual. Rows order column by
 // column; texts compare ignoring ASCII case, bytes bytewise, numbers by
 // value.
+//
+// Computed views. sortedOn, filterMatch, groupBy, join and the other
+// operations declared at the end of View return a new view computed from
+// this one (and the views given), which stay unchanged:
+//
+//   const Field count("count", Type::kInt);
+//   View byAge = people.sortedOn({age}).value();   // ascending age
+//   NewRow adult;
+//   adult.setInt(age, 18);
+//   View adults = people.filterRange(adult, NewRow()).value();  // >= 18
+//   View perAge = people.countBy({age}, count).value();
+//   for (Row group : perAge)
+//     std::printf("%d: %d\n", group.getInt(age), group.getInt(count));
+//
+// Live results follow later changes of their sources; snapshot results
+// fix which source rows they show when made (see each operation). Cells
+// of both kinds are read through from the sources, never copied (copy()
+// excepted). Results of sorts, filters, groupings, set operations, joins
+// and readOnly() refuse every change with kReadOnly; projections, slices,
+// pairs and renames pass changes on to their sources as each operation
+// says. Views nested in the rows of a view that refuses changes refuse
+// them too. An operation that names a field checks it first: kNotFound
+// when the view has no column for it, kTypeMismatch when the column holds
+// another type.
 
 #ifndef DORVANE_VIEW_H_
 #define DORVANE_VIEW_H_
@@ -58,6 +83,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dorvane/field.h"
 #include "dorvane/status.h"
@@ -70,9 +96,46 @@ namespace dorvane {
 class ColumnBatch;
 class View;
 
+namespace internal {
+// What a view needs besides its rows (the tables that must outlive it, the
+// changes it takes) is shared by a View, its copies and its rows; the
+// API's sources define it. Its use count is here, so that copying a Row
+// costs no call.
+class ViewTiesUses {
+ public:
+  ViewTiesUses(const ViewTiesUses&) = delete;
+  ViewTiesUses& operator=(const ViewTiesUses&) = delete;
+
+ protected:
+  ViewTiesUses() = default;
+  ~ViewTiesUses() = default;
+
+ private:
+  friend void retain(ViewTiesUses* ties);
+  friend void release(ViewTiesUses* ties);
+  int uses_ = 0;
+};
+// Deletes ties, whose last use is gone.
+void destroy(ViewTiesUses* ties);
+// One more user of ties (which may be null), or one fewer.
+inline void retain(ViewTiesUses* ties) {
+  if (ties != nullptr) ++ties->uses_;
+}
+inline void release(ViewTiesUses* ties) {
+  if (ties != nullptr && --ties->uses_ == 0) destroy(ties);
+}
+}  // namespace internal
+
 // One row of a view: typed reads and writes of its cells.
 class Row {
  public:
+  Row(const Row& other)
+      : rows_(other.rows_), ties_(other.ties_), index_(other.index_) {
+    internal::retain(ties_);
+  }
+  Row& operator=(const Row& other);
+  ~Row() { internal::release(ties_); }
+
   int index() const { return index_; }
   // The row lies within its view.
   bool exists() const;
@@ -94,9 +157,11 @@ class Row {
   std::string getBytes(const Field& field) const;
   // The nested view; changing it changes this row's cell. A subview field
   // the view lacks becomes a column first, so that the nested view
-  // belongs to the row.
+  // belongs to the row (unless the view refuses changes: the result is
+  // then an empty view).
   View getView(const Field& field) const;
 
+  // kReadOnly, with nothing changed, in a view that refuses changes.
   Status setInt(const Field& field, int32_t value);
   Status setLong(const Field& field, int64_t value);
   Status setFloat(const Field& field, float value);
@@ -108,9 +173,13 @@ class Row {
   Status setView(const Field& field, const View& view);
 
  protected:
-  Row(c4_Sequence* rows, int index) : rows_(rows), index_(index) {}
+  Row(c4_Sequence* rows, internal::ViewTiesUses* ties, int index)
+      : rows_(rows), ties_(ties), index_(index) {
+    internal::retain(ties_);
+  }
 
   c4_Sequence* rows_;
+  internal::ViewTiesUses* ties_;  // this row holds one use; null: none needed
   int index_;
 
  private:
@@ -159,7 +228,10 @@ class View {
   Status addField(const Field& field);
 
   // The row at index; see Row for an index out of range.
-  Row row(int index) const { return Row(rows_, index); }
+  Row row(int index) const { return Row(rows_, ties_, index); }
+
+  // Changing rows: kReadOnly, with nothing changed, in a view that refuses
+  // changes or takes only changes of cells (see the operations below).
 
   // Adds a copy of row at the end and returns its index. Fields the view
   // lacks become columns; fields the row lacks get default values.
@@ -188,7 +260,7 @@ class View {
   // Iteration over the rows: for (Row row : view) ...
   class Iterator {
    public:
-    Row operator*() const { return Row(rows_, index_); }
+    Row operator*() const { return Row(rows_, ties_, index_); }
     Iterator& operator++() {
       ++index_;
       return *this;
@@ -199,24 +271,148 @@ class View {
 
    private:
     friend class View;
-    Iterator(c4_Sequence* rows, int index) : rows_(rows), index_(index) {}
+    Iterator(c4_Sequence* rows, internal::ViewTiesUses* ties, int index)
+        : rows_(rows), ties_(ties), index_(index) {}
     c4_Sequence* rows_;
+    internal::ViewTiesUses* ties_;
     int index_;
   };
-  Iterator begin() const { return Iterator(rows_, 0); }
-  Iterator end() const { return Iterator(rows_, rowCount()); }
+  Iterator begin() const { return Iterator(rows_, ties_, 0); }
+  Iterator end() const { return Iterator(rows_, ties_, rowCount()); }
+
+  // --- Views computed from this one ---
+  //
+  // A field list names columns of this view (the order matters where
+  // stated); a field listed twice counts once. "Live": the result follows
+  // later changes of this view's rows and cells. "Snapshot": the result
+  // shows the source rows it found when made, by position, with their
+  // current values; rows added to the sources later are not shown, and
+  // after rows are removed or moved there it shows whatever rows then
+  // hold those positions (defaults for positions beyond the end), so
+  // make it again after such changes. "Refuses changes": every write,
+  // insert or removal through the result (or a view nested in it) is
+  // kReadOnly and changes nothing.
+  //
+  // A sort or filter of a sorted view, or of the result of slice, product,
+  // remapWith, pair, concat, rename, readOnly or a snapshot operation, is
+  // a snapshot itself: those results pass no changes on.
+
+  // All rows, ascending on every column in column order, rows that compare
+  // equal in their order here. Live; refuses changes.
+  View sorted() const;
+  // Ascending on keys (the first key deciding first), then on the other
+  // columns in column order, then by position here; the columns listed in
+  // descending (keys or others) compare in reverse. The result shows the
+  // keys first, then the other columns. Live; refuses changes.
+  Result<View> sortedOn(const std::vector<Field>& keys,
+                        const std::vector<Field>& descending = {}) const;
+  // The rows whose values equal the criteria row's in every field it has
+  // (texts ignoring case); each must be a column of this view. Live, in
+  // this view's order; refuses changes.
+  Result<View> filterMatch(const Row& criteria) const;
+  // The rows not below low in every field of low and not above high in
+  // every field of high (a row without fields bounds nothing); the rows'
+  // fields must be columns of this view and the rows must exist. Live, in
+  // this view's order; refuses changes.
+  Result<View> filterRange(const Row& low, const Row& high) const;
+  // Only the listed columns, in list order. Live; cell writes, inserts and
+  // removals pass on to this view.
+  Result<View> project(const std::vector<Field>& fields) const;
+  // All columns but the listed ones, in column order. Live; changes pass
+  // on as for project.
+  Result<View> projectExcept(const std::vector<Field>& fields) const;
+
+  // Rows first, first + step, ... below limit (a negative limit: the row
+  // count at each use); a negative step gives the same rows in reverse
+  // order. kInvalidArgument for a negative first or a step of 0. Live;
+  // cell writes pass on to the row here; with step 1 inserts and removals
+  // do too, else they are refused.
+  Result<View> slice(int first, int limit = -1, int step = 1) const;
+  // Every row of this view beside every row of other: row r pairs row
+  // r / n here with row r % n of other (n: other's row count). Columns:
+  // this view's, then other's that this view lacks. Live; refuses
+  // changes.
+  View product(const View& other) const;
+  // One row per row of map: the row here at the index held by map's first
+  // column, which must be an int or long column (kInvalidArgument); an
+  // index outside this view shows default values and takes no writes.
+  // Live; cell writes pass on to the mapped row, inserts and removals are
+  // refused.
+  Result<View> remapWith(const View& map) const;
+  // Row i here beside row i of other; past other's end, other's columns
+  // show default values and take no writes. Columns as for product; a
+  // column both have is this view's. Live; cell writes pass on to the view
+  // owning the column, inserts and removals to both views (where both
+  // have the rows).
+  View pair(const View& other) const;
+  // This view's rows, then other's, with this view's columns: a column
+  // other lacks reads as its default in other's rows (and refuses writes
+  // there); columns both have must hold the same type (kTypeMismatch).
+  // Live; cell writes pass on to the view owning the row, inserts and
+  // removals are refused.
+  Result<View> concat(const View& other) const;
+  // The same view with the column from shown as to, which must hold the
+  // same type and must not name another column (kInvalidArgument). Live;
+  // cell writes pass on, inserts and removals are refused.
+  Result<View> rename(const Field& from, const Field& to) const;
+
+  // One row per distinct combination of keys, ascending: the keys, then
+  // the subview field (of type kView, not a key) holding the group's rows
+  // with the other columns, ordered by them. Snapshot; refuses changes.
+  Result<View> groupBy(const std::vector<Field>& keys,
+                       const Field& subview) const;
+  // As groupBy, with the field count (of type kInt or kLong, not a key)
+  // holding the number of rows of each group. Snapshot; refuses changes.
+  Result<View> countBy(const std::vector<Field>& keys,
+                       const Field& count) const;
+  // The distinct rows, ascending. Snapshot; refuses changes.
+  View unique() const;
+  // Set operations over distinct rows, ascending, with this view's
+  // columns; other's rows take part through them (a column other lacks
+  // counts as its default; columns both have must hold the same type,
+  // kTypeMismatch). Snapshots; they refuse changes.
+  // The distinct rows of both views.
+  Result<View> unionWith(const View& other) const;
+  // The distinct rows found in both (for views without repeated rows).
+  Result<View> intersect(const View& other) const;
+  // The distinct rows found in only one of them (likewise).
+  Result<View> different(const View& other) const;
+  // The distinct rows of this view that other lacks (likewise).
+  Result<View> minus(const View& other) const;
+  // One row per row of each row's nested view, the nested view's columns
+  // (as the first row's nested view has them) in place of the subview
+  // column; with outer, a row whose nested view is empty stays, those
+  // columns at their defaults. Snapshot, in this view's order; refuses
+  // changes.
+  Result<View> joinProp(const Field& subview, bool outer = false) const;
+  // Each row of this view beside each row of other with equal keys (which
+  // both views must have, of the same types); with outer, a row without a
+  // match stays, other's columns at their defaults. Columns: this view's,
+  // then other's that this view lacks. Rows come ascending on the keys,
+  // then on this view's other columns, then in this view's order; the
+  // matches of one row in other's order on its columns. Snapshot; refuses
+  // changes.
+  Result<View> join(const std::vector<Field>& keys, const View& other,
+                    bool outer = false) const;
+
+  // The same rows and columns, refusing changes. Live.
+  View readOnly() const;
+  // A new, independent view in memory holding copies of all rows (and of
+  // their nested views). It takes every change.
+  View copy() const;
 
  private:
   friend struct internal::Access;
-  // Takes a reference on rows, and on the table holding it.
-  explicit View(c4_Sequence* rows);
+  // Takes a reference on rows and one use of ties.
+  View(c4_Sequence* rows, internal::ViewTiesUses* ties);
 
   c4_Sequence* rows_;  // never null; this handle holds one reference
-  // The outermost table holding rows (a storage's root table, or the view
-  // a nested view belongs to), on which this handle also holds one
-  // reference so that a view outlives the handles it was taken from; null
-  // when rows is not nested.
-  c4_Sequence* holder_;
+  // The tables that must outlive this view (the outermost table holding
+  // rows: a storage's root table, or the view a nested view belongs to;
+  // for a computed view, those of every view it reads) and the changes it
+  // takes; null for a free-standing view taking every change. This
+  // handle holds one use.
+  internal::ViewTiesUses* ties_;
 };
 
 }  // namespace dorvane
