@@ -180,23 +180,35 @@ TEST(SortedViews, LongAndShortTextsSortAsTheirValues) {
     for (char& c : t) c = static_cast<char>(std::tolower(c));
     return t;
   };
-  for (bool down : {false, true}) {
-    std::vector<Expected> expected = rows;
-    std::sort(expected.begin(), expected.end(), [&](const auto& a,
-                                                    const auto& b) {
-      const std::string fa = fold(a.text), fb = fold(b.text);
-      if (fa != fb) return down ? fa > fb : fa < fb;
-      if (a.num != b.num) return a.num < b.num;
-      return a.row < b.row;
-    });
-    const c4_ViewHandle sorted =
-        down ? view.sortedOnDescending(propertyList({kName}),
-                                       propertyList({kName}))
-             : view.sortedOn(propertyList({kName}));
-    std::vector<std::string> want, got = namesOf(sorted);
-    for (const Expected& e : expected) want.push_back(e.text);
-    EXPECT_EQ(got, want) << (down ? "descending" : "ascending");
-    EXPECT_EQ(intsOf(sorted, kNum).back(), expected.back().num);
+  // The texts sort first, and after a number (where rows of equal
+  // numbers order by their texts).
+  for (bool numFirst : {false, true}) {
+    for (bool down : {false, true}) {
+      std::vector<Expected> expected = rows;
+      std::sort(expected.begin(), expected.end(),
+                [&](const auto& a, const auto& b) {
+                  if (numFirst && a.num != b.num) return a.num < b.num;
+                  const std::string fa = fold(a.text), fb = fold(b.text);
+                  if (fa != fb) return down ? fa > fb : fa < fb;
+                  if (a.num != b.num) return a.num < b.num;
+                  return a.row < b.row;
+                });
+      const c4_ViewHandle keys =
+          numFirst ? propertyList({kNum, kName}) : propertyList({kName});
+      const c4_ViewHandle sorted =
+          down ? view.sortedOnDescending(keys, propertyList({kName}))
+               : view.sortedOn(keys);
+      std::vector<std::string> want, got = namesOf(sorted);
+      std::vector<int> wantNums, gotNums = intsOf(sorted, kNum);
+      for (const Expected& e : expected) {
+        want.push_back(e.text);
+        wantNums.push_back(e.num);
+      }
+      const std::string label = std::string(numFirst ? "num, name" : "name") +
+                                (down ? ", name descending" : "");
+      EXPECT_EQ(got, want) << label;
+      EXPECT_EQ(gotNums, wantNums) << label;
+    }
   }
 }
 

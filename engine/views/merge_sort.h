@@ -61,13 +61,22 @@ void sortInto(T* dst, T* src, int n, Less& less) {
 
 }  // namespace merge_sort_detail
 
+// Sorts the n entries at entries in place into ascending order by less,
+// with scratch (room for n entries) as the scratch array.
+template <typename T, typename Less>
+void mergeSort(T* entries, T* scratch, int n, Less less) {
+  if (n < 2) return;
+  for (int i = 0; i < n; ++i) scratch[i] = entries[i];
+  merge_sort_detail::sortInto(entries, scratch, n, less);
+}
+
 // Sorts entries in place into ascending order by less.
 template <typename T, typename Less>
 void mergeSort(std::vector<T>& entries, Less less) {
   if (entries.size() < 2) return;
-  std::vector<T> scratch(entries);
-  merge_sort_detail::sortInto(entries.data(), scratch.data(),
-                              static_cast<int>(entries.size()), less);
+  std::vector<T> scratch(entries.size());
+  mergeSort(entries.data(), scratch.data(), static_cast<int>(entries.size()),
+            less);
 }
 
 #endif  // DORVANE_VIEWS_MERGE_SORT_H_

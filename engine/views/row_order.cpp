@@ -10,20 +10,9 @@
 #include "core/text_compare.h"
 #include "core/value_types.h"
 #include "views/merge_sort.h"
-#include "views/project_seq.h"
+#include "views/row_numbering.h"
 
 namespace {
-
-// Whether rows of seq are numbered as in owner: seq is owner, or shows
-// all of its source's rows in order (projections) down to owner.
-bool numbersRowsAs(c4_Sequence* seq, c4_Sequence* owner) {
-  while (seq != owner) {
-    auto* projection = dynamic_cast<c4_ProjectSeq*>(seq);
-    if (projection == nullptr) return false;
-    seq = &projection->source();
-  }
-  return true;
-}
 
 template <typename T>
 T load(const void* bytes, int size) {
@@ -67,13 +56,6 @@ void textWords(const void* bytes, int size, int words, uint64_t* out) {
 bool isNumber(char type) {
   return type == 'I' || type == 'L' || type == 'F' || type == 'D';
 }
-
-// An entry of a keyed sort: the row's key words, then the row.
-template <int N>
-struct KeyedRow {
-  uint64_t words[N];
-  int32_t row;
-};
 
 }  // namespace
 
@@ -124,32 +106,9 @@ bool c4_RowOrder::lessFrom(int first, int a, int b, int* width) {
   return a < b;
 }
 
-// --- Keyed sorting ---
+// --- Sorting level by level ---
 
-// Up to three words: a number takes one, a text two (one when it is the
-// second column); a column that is not a number or a text ends the keys,
-// and so does a text (its words may not hold all of it).
-void c4_RowOrder::planKeys() {
-  for (int c = 0; c < static_cast<int>(columns_.size()) && keyWords_ < 3; ++c) {
-    const char type =
-        columns_[static_cast<size_t>(c)].handler->property().typeCode();
-    if (isNumber(type)) {
-      keys_.push_back({c, 1, false});
-      keyWords_ += 1;
-      continue;
-    }
-    if (type == 'S') {
-      const int words = keyWords_ == 0 ? 2 : 1;
-      keys_.push_back({c, words, true});
-      keyWords_ += words;
-      if (keyWords_ < 3) continue;  // a short text is whole in its words
-    }
-    break;
-  }
-}
-
-void c4_RowOrder::keyWords(const KeyColumn& key, int row, uint64_t* words) {
-  Column& column = columns_[static_cast<size_t>(key.column)];
+void c4_RowOrder::keyWords(Column& column, int row, uint64_t* words) {
   const int r = rowIn(column, row);
   int size = 0;
   const void* bytes = nullptr;
@@ -161,6 +120,7 @@ void c4_RowOrder::keyWords(const KeyColumn& key, int row, uint64_t* words) {
     bytes = cleared.data();
     size = cleared.size();
   }
+  words[1] = 0;
   switch (column.handler->property().typeCode()) {
     case 'I':
       words[0] =
@@ -176,65 +136,81 @@ void c4_RowOrder::keyWords(const KeyColumn& key, int row, uint64_t* words) {
       words[0] = doubleKey(load<double>(bytes, size));
       break;
     default:
-      textWords(bytes, size, key.words, words);
+      textWords(bytes, size, 2, words);
       break;
   }
-  if (column.descending)
-    for (int w = 0; w < key.words; ++w) words[w] = ~words[w];
+  if (column.descending) {
+    words[0] = ~words[0];
+    words[1] = ~words[1];
+  }
 }
 
-template <int N>
-void c4_RowOrder::sortByWords(int rowCount, std::vector<int32_t>& rows,
-                              int* width) {
-  std::vector<KeyedRow<N>> entries(static_cast<size_t>(rowCount));
-  for (int row = 0; row < rowCount; ++row) {
-    KeyedRow<N>& entry = entries[static_cast<size_t>(row)];
-    uint64_t* words = entry.words;
-    for (const KeyColumn& key : keys_) {
-      keyWords(key, row, words);
-      words += key.words;
-    }
-    for (uint64_t* end = entry.words + N; words < end; ++words) *words = 0;
-    entry.row = row;
+void c4_RowOrder::sortLevel(KeyedRow* entries, KeyedRow* scratch, int n,
+                            int column, int* width) {
+  if (n < 2) return;
+  const int count = static_cast<int>(columns_.size());
+  if (column >= count) {
+    // Equal in every column: the entries stay in row order.
+    *width = count;
+    return;
   }
-  const auto less = [&](const KeyedRow<N>& a, const KeyedRow<N>& b) {
-    int w = 0;
-    for (const KeyColumn& key : keys_) {
-      for (int i = 0; i < key.words; ++i, ++w) {
-        if (a.words[w] == b.words[w]) continue;
-        if (*width < key.column) *width = key.column;
-        return a.words[w] < b.words[w];
-      }
-      // Equal words prove equal values for numbers and for texts that
-      // end within them (the last byte of the last word is 0).
-      const uint64_t flip = columns_[static_cast<size_t>(key.column)].descending
-                                ? ~uint64_t{0}
-                                : 0;
-      if (key.text && ((a.words[w - 1] ^ flip) & 0xFF) != 0)
-        return lessFrom(key.column, a.row, b.row, width);
+  Column& c = columns_[static_cast<size_t>(column)];
+  const char type = c.handler->property().typeCode();
+  if (!isNumber(type) && type != 'S') {
+    mergeSort(entries, scratch, n, [&](const KeyedRow& a, const KeyedRow& b) {
+      return lessFrom(column, a.row, b.row, width);
+    });
+    return;
+  }
+  for (int i = 0; i < n; ++i) keyWords(c, entries[i].row, entries[i].words);
+  mergeSort(entries, scratch, n, [](const KeyedRow& a, const KeyedRow& b) {
+    if (a.words[0] != b.words[0]) return a.words[0] < b.words[0];
+    if (a.words[1] != b.words[1]) return a.words[1] < b.words[1];
+    return a.row < b.row;
+  });
+  sortRuns(entries, scratch, n, column, width);
+}
+
+void c4_RowOrder::sortRuns(KeyedRow* entries, KeyedRow* scratch, int n,
+                           int column, int* width) {
+  const Column& c = columns_[static_cast<size_t>(column)];
+  const bool text = c.handler->property().typeCode() == 'S';
+  const uint64_t flip = c.descending ? ~uint64_t{0} : 0;
+  // Entries next to each other in the result were compared by the sort,
+  // so two runs mean that the column's words decided a comparison.
+  if (n > 0 &&
+      (entries[0].words[0] != entries[n - 1].words[0] ||
+       entries[0].words[1] != entries[n - 1].words[1]) &&
+      *width < column)
+    *width = column;
+  for (int start = 0; start < n;) {
+    const KeyedRow& first = entries[start];
+    int end = start + 1;
+    while (end < n && entries[end].words[0] == first.words[0] &&
+           entries[end].words[1] == first.words[1])
+      ++end;
+    const int run = end - start;
+    // Equal words prove equal values for numbers and for texts that end
+    // within them (the last byte of the last word is 0).
+    if (run > 1 && text && ((first.words[1] ^ flip) & 0xFF) != 0) {
+      mergeSort(entries + start, scratch, run,
+                [&](const KeyedRow& a, const KeyedRow& b) {
+                  return lessFrom(column, a.row, b.row, width);
+                });
+    } else if (run > 1) {
+      sortLevel(entries + start, scratch, run, column + 1, width);
     }
-    const int next = keys_.back().column + 1;
-    return lessFrom(next, a.row, b.row, width);
-  };
-  mergeSort(entries, less);
-  rows.resize(static_cast<size_t>(rowCount));
-  for (size_t i = 0; i < entries.size(); ++i) rows[i] = entries[i].row;
+    start = end;
+  }
 }
 
 void c4_RowOrder::sortRows(int rowCount, std::vector<int32_t>& rows,
                            int* width) {
-  planKeys();
-  switch (keyWords_) {
-    case 1:
-      return sortByWords<1>(rowCount, rows, width);
-    case 2:
-      return sortByWords<2>(rowCount, rows, width);
-    case 3:
-      return sortByWords<3>(rowCount, rows, width);
-    default:
-      break;
-  }
+  std::vector<KeyedRow> entries(static_cast<size_t>(rowCount));
+  std::vector<KeyedRow> scratch(static_cast<size_t>(rowCount));
+  for (int row = 0; row < rowCount; ++row)
+    entries[static_cast<size_t>(row)].row = row;
+  sortLevel(entries.data(), scratch.data(), rowCount, 0, width);
   rows.resize(static_cast<size_t>(rowCount));
-  for (int i = 0; i < rowCount; ++i) rows[static_cast<size_t>(i)] = i;
-  mergeSort(rows, [&](int32_t a, int32_t b) { return less(a, b, width); });
+  for (size_t i = 0; i < entries.size(); ++i) rows[i] = entries[i].row;
 }

@@ -7,13 +7,15 @@
 // Values are compared where they lie (no copies beyond the one value of
 // at most 8 bytes that a column may hand out in a scratch area).
 //
-// sortRows() sorts a whole source. It first reads the leading columns of
-// every row once into up to three 64-bit words per row that order as the
-// values do (a number is one exact word; a text gives its first 8 or 16
-// case-folded characters), and sorts (words, row) entries, which lie
-// side by side in memory: most comparisons of a large sort are then one
-// or two integer comparisons, and only rows equal in their words compare
-// their values.
+// sortRows() sorts a whole source level by level. It reads the first
+// column of every row once into 64-bit words that order as the values do
+// (a number is one exact word; a text gives its first 16 case-folded
+// characters) and sorts (words, row) entries, which lie side by side in
+// memory, so most comparisons of a large sort are one or two integer
+// comparisons. Each run of entries with equal words is then ordered by
+// the next column the same way, reading its words only for the rows of
+// the run; a run whose words do not prove its values equal (long texts)
+// and a column that gives no words compare values.
 //
 // The comparison table holds the source's handlers: build a new order
 // after the source's columns change.
@@ -53,27 +55,28 @@ class c4_RowOrder {
     bool descending;
     c4_ByteBuf value;  // the right-hand value, copied when small
   };
-  // A leading column held in key words.
-  struct KeyColumn {
-    int column;
-    int words;  // 1 or 2
-    bool text;  // equal words prove equal values only for short texts
+  // An entry of a sort: a row and the key words of one of its columns.
+  struct KeyedRow {
+    uint64_t words[2];
+    int32_t row;
   };
 
   bool lessFrom(int first, int a, int b, int* width);
   int rowIn(const Column& column, int row) const;
   // The ordering of column's values of rows a and b, without direction.
   int compareColumn(Column& column, int a, int b);
-  void planKeys();
-  // Writes the key words of column for row (words of them).
-  void keyWords(const KeyColumn& key, int row, uint64_t* words);
-  template <int N>
-  void sortByWords(int rowCount, std::vector<int32_t>& rows, int* width);
+  // Writes column's key words for row into words (both of them).
+  void keyWords(Column& column, int row, uint64_t* words);
+  // Orders the n entries, which are in row order and equal in the columns
+  // before column; scratch has room for n entries.
+  void sortLevel(KeyedRow* entries, KeyedRow* scratch, int n, int column,
+                 int* width);
+  // Orders each run of entries with equal words after a sort on column.
+  void sortRuns(KeyedRow* entries, KeyedRow* scratch, int n, int column,
+                int* width);
 
   c4_Sequence& source_;
   std::vector<Column> columns_;
-  std::vector<KeyColumn> keys_;
-  int keyWords_ = 0;
 };
 
 #endif  // DORVANE_VIEWS_ROW_ORDER_H_
