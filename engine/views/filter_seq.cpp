@@ -3,11 +3,13 @@
 #include "views/filter_seq.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/cell_ref.h"
 #include "core/change_note.h"
 #include "core/handler.h"
 #include "core/value_types.h"
+#include "views/row_numbering.h"
 
 c4_FilterSeq::c4_FilterSeq(c4_Sequence& source) : c4_DerivedSeq(source) {
   const int n = source.rowCount();
@@ -20,6 +22,7 @@ c4_FilterSeq::c4_FilterSeq(c4_Sequence& source, const c4_RowCursor& low,
     : c4_DerivedSeq(source), lowRow_(low), highRow_(high) {
   addBounds(lowRow_, low_, kTestLow);
   addBounds(highRow_, high_, kTestHigh);
+  if (scanColumns(source)) return;
   const int n = source.rowCount();
   for (int i = 0; i < n; ++i)
     if (matchesRow(source, i)) rowMap_.push_back(i);
@@ -65,6 +68,51 @@ int compareBound(const c4_Prop& prop, const c4_ByteBuf& bound, c4_Sequence& seq,
 }
 
 }  // namespace
+
+bool c4_FilterSeq::scanColumns(c4_Sequence& source) {
+  // Each bound's handler, and the sign of a failing comparison of the
+  // bound against a row's value.
+  struct Test {
+    c4_Handler* handler;
+    const Bound* bound;
+    int fails;
+  };
+  std::vector<Test> tests;
+  const auto resolve = [&](const std::vector<Bound>& bounds, int fails) {
+    for (const Bound& b : bounds) {
+      const int column = source.findColumn(b.prop.propId());
+      if (column < 0) return false;
+      c4_Handler* h = source.handlerAt(column);
+      if (h->property().typeCode() != b.prop.typeCode() ||
+          !numbersRowsAs(&source, source.handlerOwner(column)))
+        return false;
+      tests.push_back({h, &b, fails});
+    }
+    return true;
+  };
+  if (!resolve(low_, 1) || !resolve(high_, -1)) return false;
+  std::vector<int32_t> rows(static_cast<size_t>(source.rowCount()));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int32_t>(i);
+  // One bound at a time over the rows that passed the ones before.
+  for (const Test& t : tests) {
+    const char type = t.bound->prop.typeCode();
+    const void* bound = t.bound->value.data();
+    const int boundSize = t.bound->value.size();
+    size_t kept = 0;
+    for (const int32_t row : rows) {
+      int size = 0;
+      const void* own = t.handler->getItem(row, size);
+      // Ordered as compareBound orders them: a NaN on either side orders
+      // after, so the row's value is compared against the bound.
+      const int d =
+          -c4_ValueTypes::compareRaw(type, own, size, bound, boundSize);
+      if (d == 0 || (d > 0) != (t.fails > 0)) rows[kept++] = row;
+    }
+    rows.resize(kept);
+  }
+  rowMap_ = std::move(rows);
+  return true;
+}
 
 bool c4_FilterSeq::matchesRow(c4_Sequence& seq, int index) {
   for (const Bound& b : low_)

@@ -73,6 +73,10 @@ class c4_FilterSeq : public c4_DerivedSeq {
 
   void addBounds(const c4_RowValue& row, std::vector<Bound>& bounds,
                  Flags flag);
+  // Fills rowMap_ with the source rows that pass, reading each bound's
+  // column straight from its handler; false (rowMap_ untouched) when a
+  // bound's column is missing, of another type or numbered otherwise.
+  bool scanColumns(c4_Sequence& source);
   // Whether the row of seq at index passes the test.
   bool matchesRow(c4_Sequence& seq, int index);
   // Whether the bounds test the property: a cell change in any other
