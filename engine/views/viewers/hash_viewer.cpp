@@ -257,8 +257,13 @@ bool c4_HashViewer::dropRows(int pos, int count) {
     if (3 * static_cast<int64_t>(rows) < slots_.size() && !rebuildTable(rows))
       return false;
     removeSlot(pos);
-    if (pos + 1 < rows) slots_.shiftRows(pos + 1, -1);
     base_.removeAt(pos, 1);
+    if (base_.rowCount() != rows - 1) {
+      // The data view refused (a read-only view): the row stays listed.
+      enterRow(pos);
+      return false;
+    }
+    if (pos + 1 < rows) slots_.shiftRows(pos + 1, -1);
   }
   return true;
 }

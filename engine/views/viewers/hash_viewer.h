@@ -31,7 +31,9 @@
 // no probe runs forever (hash_slots.h); a map whose shape is wrong is
 // rebuilt before a change, and lookups scan meanwhile. A table that
 // cannot be built (more than 2^30 slots, or a map that does not take it)
-// makes the change that needs it fail.
+// makes the change that needs it fail. A change the data view refuses
+// (a read-only one) leaves every row listed, in a table that a removal
+// may have rebuilt smaller first.
 
 #ifndef DORVANE_VIEWS_VIEWERS_HASH_VIEWER_H_
 #define DORVANE_VIEWS_VIEWERS_HASH_VIEWER_H_

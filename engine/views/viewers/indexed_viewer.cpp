@@ -220,7 +220,10 @@ bool c4_IndexedViewer::dropRows(int pos, int count) {
   if (pos < 0 || count < 0 || count > base_.rowCount() - pos) return false;
   if (count == 0) return true;
   ensureMap();
+  const int rows = base_.rowCount();
   base_.removeAt(pos, count);
+  // A base that refuses (a read-only view) keeps its rows and the map.
+  if (base_.rowCount() != rows - count) return false;
   renumberForRemoval(pos, count);
   return true;
 }

@@ -25,7 +25,8 @@
 //   removed first. A key cell written with its current bytes changes
 //   nothing, and a whole row written at once moves once.
 // - A removal removes the rows' numbers from the map and lowers those
-//   above them.
+//   above them. A change the base refuses (a read-only base) leaves the
+//   map as it was.
 // Every insert and removal walks the map once to renumber it.
 //
 // Lookups bisect the map, so they are exact whatever the base's order. A

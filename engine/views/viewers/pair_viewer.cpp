@@ -40,7 +40,18 @@ bool c4_PairViewer::addRows(int pos, const c4_RowCursor& row, int count) {
 bool c4_PairViewer::dropRows(int pos, int count) {
   const int rows = std::min(parent_.rowCount(), other_.rowCount());
   if (pos < 0 || count < 0 || count > rows - pos) return false;
-  parent_.removeAt(pos, count);
-  if (!sameView()) other_.removeAt(pos, count);
-  return true;
+  if (count == 0) return true;
+  // Kept to be put back should the other view refuse.
+  const c4_ViewHandle removed =
+      sameView() ? c4_ViewHandle() : parent_.slice(pos, pos + count).copy();
+  if (!removedFrom(parent_, pos, count)) return false;
+  if (sameView() || removedFrom(other_, pos, count)) return true;
+  parent_.insertViewAt(pos, removed);
+  return false;
+}
+
+bool c4_PairViewer::removedFrom(c4_ViewHandle view, int pos, int count) {
+  const int rows = view.rowCount();
+  view.removeAt(pos, count);
+  return view.rowCount() == rows - count;
 }

@@ -7,7 +7,9 @@
 // Cells are written to the view that owns the column. Rows are inserted
 // into and removed from both views at the same position (each view
 // receives the values of its own properties), and only where both views
-// have the rows; a pair of a view with itself changes it once.
+// have the rows; a pair of a view with itself changes it once. When one
+// view refuses the change (a read-only view), the other is put back as
+// it was.
 
 #ifndef DORVANE_VIEWS_VIEWERS_PAIR_VIEWER_H_
 #define DORVANE_VIEWS_VIEWERS_PAIR_VIEWER_H_
@@ -31,6 +33,8 @@ class c4_PairViewer : public c4_LayoutViewer {
     return column < parentColumns_ ? parent_ : other_;
   }
   bool sameView() const { return parent_.sequence() == other_.sequence(); }
+  // Whether view took the removal of count rows at pos.
+  static bool removedFrom(c4_ViewHandle view, int pos, int count);
 
   c4_ViewHandle parent_;
   c4_ViewHandle other_;

@@ -17,8 +17,11 @@ int c4_RemapWithViewer::sourceRow(int row) const {
   if (!c4_SourceCells::hasRow(map_, row) || map_.propertyCount() == 0)
     return -1;
   const c4_Prop& prop = map_.nthProperty(0);
+  const char type = prop.typeCode();
+  // Other types would give the bits of fractions, texts or subviews.
+  if (type != 'I' && type != 'L') return -1;
   const c4_CellRef cell = map_.cell(row, prop);
-  const int64_t index = prop.typeCode() == 'L' ? cell.asLong() : cell.asInt();
+  const int64_t index = type == 'L' ? cell.asLong() : cell.asInt();
   return index >= 0 && index <= INT_MAX ? static_cast<int>(index) : -1;
 }
 

@@ -2,7 +2,9 @@
 // the source whose index the map row's first property holds (an integer
 // property; a 64-bit one is read whole). The rows follow both views as
 // they change. A map entry that names no row of the source (negative, or
-// past its current row count) shows default values and takes no writes.
+// past its current row count) shows default values and takes no writes;
+// so do all entries of a map that has no properties or whose first
+// property is not an integer property (I or L).
 // Cells are the source's, read and written at the mapped row; rows
 // cannot be inserted or removed.
 

@@ -53,10 +53,12 @@ bool c4_SliceViewer::writeItem(int row, int column, const c4_ByteBuf& bytes) {
 bool c4_SliceViewer::addRows(int pos, const c4_RowCursor& row, int count) {
   if (step_ != 1 || pos < 0 || pos > rowCount() || count < 0) return false;
   if (limit_ >= 0 && count > INT_MAX - limit_) return false;
+  // A slice that starts past the source's end has no source position.
+  const int64_t at = span().first + pos;
+  if (at > parent_.rowCount()) return false;
   // A copy: the row may be one of this slice's, which the insert shifts.
   const c4_RowValue copy = c4_SourceCells::rowFor(parent_, row);
-  const int at = static_cast<int>(span().first) + pos;
-  if (!parent_.insertAt(at, copy, count)) return false;
+  if (!parent_.insertAt(static_cast<int>(at), copy, count)) return false;
   if (limit_ >= 0) limit_ += count;
   return true;
 }
@@ -64,7 +66,10 @@ bool c4_SliceViewer::addRows(int pos, const c4_RowCursor& row, int count) {
 bool c4_SliceViewer::dropRows(int pos, int count) {
   if (step_ != 1 || pos < 0 || count < 0 || count > rowCount() - pos)
     return false;
+  const int rows = parent_.rowCount();
   parent_.removeAt(static_cast<int>(span().first) + pos, count);
+  // A source that refuses (a read-only view) keeps the limit where it is.
+  if (parent_.rowCount() != rows - count) return false;
   if (limit_ >= 0) limit_ -= count;
   return true;
 }

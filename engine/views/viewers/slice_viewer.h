@@ -1,13 +1,16 @@
 // c4_SliceViewer: the rows first, first + step, ... of a view that lie
 // below limit (a negative limit: the view's current row count); a
 // negative step gives the same rows in reverse order, a step of 0 none.
-// The limit is clipped to the source's current row count at every use,
-// so the slice follows its source as it grows and shrinks.
+// A negative first counts as 0, and the limit is clipped to the source's
+// current row count at every use, so the slice follows its source as it
+// grows and shrinks and never shows a row past its end.
 //
 // Cells are the source's, read and written at the mapped row. With a
 // step of 1 rows can be inserted and removed through the slice: at the
 // source position first + pos, moving a non-negative limit along (an
-// inserted row brings the values of the source's properties only).
+// inserted row brings the values of the source's properties only); a
+// slice whose first row lies past the source's end takes no rows, and
+// a change the source refuses leaves the limit as it was.
 
 #ifndef DORVANE_VIEWS_VIEWERS_SLICE_VIEWER_H_
 #define DORVANE_VIEWS_VIEWERS_SLICE_VIEWER_H_
