@@ -102,7 +102,9 @@ TEST(OrganisedViewsApiTest, LookupsInsertsRemovalsAndKeyWritesKeepThemRight) {
     // A second row with an existing key.
     ASSERT_TRUE(view.insert(0, entry(14, "again")).ok());
     EXPECT_EQ(view.rowCount(), kind.unique ? 101 : 102);
-    if (kind.unique) EXPECT_EQ(lookUp(view, 14), "again");
+    if (kind.unique) {
+      EXPECT_EQ(lookUp(view, 14), "again");
+    }
 
     // Removing a found row; the others stay reachable.
     const int at = view.find(key(21));
@@ -118,7 +120,9 @@ TEST(OrganisedViewsApiTest, LookupsInsertsRemovalsAndKeyWritesKeepThemRight) {
     ASSERT_TRUE(view.row(row).setInt(kId, 500).ok());
     EXPECT_EQ(lookUp(view, 35), "-");
     EXPECT_EQ(lookUp(view, 500), "n5");
-    if (kind.sorted) EXPECT_EQ(ids(source).back(), 500);
+    if (kind.sorted) {
+      EXPECT_EQ(ids(source).back(), 500);
+    }
   }
 }
 
@@ -129,12 +133,15 @@ TEST(OrganisedViewsApiTest, BlockedViewsSpreadLongTablesOverBlocks) {
     ASSERT_TRUE(flat.insert(i / 2, entry(i, "n" + std::to_string(i))).ok());
   EXPECT_EQ(flat.rowCount(), 2500);
   EXPECT_GT(source.rowCount(), 2);  // blocks and the separators row
+  const int early = flat.row(50).getInt(kId);
+  const int late = flat.row(2200).getInt(kId);
   ASSERT_TRUE(flat.remove(100, 2000).ok());
   EXPECT_EQ(flat.rowCount(), 500);
   int inBlocks = 0;
   for (Row block : source) inBlocks += block.getView(kBlocks).rowCount();
   EXPECT_EQ(inBlocks, 500);
-  EXPECT_EQ(lookUp(flat, 2499), "n2499");
+  EXPECT_EQ(flat.find(key(early)), 50);
+  EXPECT_EQ(flat.find(key(late)), 200);
 }
 
 TEST(OrganisedViewsApiTest, ArgumentsAreChecked) {
