@@ -16,6 +16,7 @@ constexpr uint64_t kChangeSeed = 0x0D0E5EED0003ULL;
 constexpr uint64_t kBigSeed = 0x0D0E5EED0004ULL;
 constexpr uint64_t kGroupSeed = 0x0D0E5EED0005ULL;
 constexpr uint64_t kLabelSeed = 0x0D0E5EED0006ULL;
+constexpr uint64_t kInsertSeed = 0x0D0E5EED0007ULL;
 
 constexpr char kLetters[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -61,12 +62,12 @@ RowData RowData::generate(int rows) {
   return data;
 }
 
-std::vector<int32_t> lookupIds(const RowData& data) {
+std::vector<int32_t> lookupIds(const RowData& data, int count) {
   std::vector<int32_t> ids;
   if (data.size() == 0) return ids;
-  ids.reserve(kLookupCount);
+  ids.reserve(count);
   Random random(kLookupSeed);
-  for (int i = 0; i < kLookupCount; ++i)
+  for (int i = 0; i < count; ++i)
     ids.push_back(data.row(random.below(data.size())).id);
   return ids;
 }
@@ -87,6 +88,20 @@ std::vector<Change> changes(const RowData& data) {
     std::string name = random.name();
     list.push_back(
         Change{row, data.row(row).id, std::move(name), random.unit() * 1000.0});
+  }
+  return list;
+}
+
+std::vector<Insert> inserts(const RowData& data) {
+  const int rows = data.size();
+  std::vector<int> order(rows);
+  std::iota(order.begin(), order.end(), 0);
+  Random random(kInsertSeed);
+  std::vector<Insert> list;
+  list.reserve(rows);
+  for (int i = 0; i < rows; ++i) {
+    std::swap(order[i], order[i + random.below(rows - i)]);
+    list.push_back(Insert{order[i], static_cast<int>(random.below(i + 1))});
   }
   return list;
 }

@@ -1,8 +1,8 @@
 // The benchmark data: a deterministic table of rows (id, name, score, grp),
 // a small table of groups (grp, label), and the work lists derived from
-// them (point lookups, rows to change, the row a lazy open reads, the
-// bounds of a range query). The same row count always yields the same
-// data, so both contenders, and the C++ and Tcl levels, work on identical
+// them (point lookups, rows to change, rows to insert, the row a lazy open
+// reads, the bounds of a range query). The same row count always yields the
+// same data, so both contenders, and the C++ and Tcl levels, work on identical
 // rows.
 //
 // Rows are sorted by id: ids start at 1 and grow by 1 to 3 per row, names
@@ -75,9 +75,23 @@ class RowData {
   std::vector<std::string> labels_;
 };
 
-// The ids of 10,000 random rows (repeats possible), in lookup order.
-std::vector<int32_t> lookupIds(const RowData& data);
+// The ids of count random rows (repeats possible), in lookup order.
 constexpr int kLookupCount = 10000;
+std::vector<int32_t> lookupIds(const RowData& data, int count = kLookupCount);
+// The lookups through a key index.
+constexpr int kKeyLookupCount = 100000;
+
+// One insert of a row into a table being built: which row of the data,
+// and the position it goes to among the rows inserted before it (for a
+// table that keeps rows where they are put; keyed tables place it by id).
+struct Insert {
+  int row;
+  int position;
+};
+// Every row of data once, in random order, each at a random position.
+std::vector<Insert> inserts(const RowData& data);
+// The rows inserted one by one.
+constexpr int kInsertCount = 100000;
 
 // A changed row: the row index, its id, and its new name and score.
 struct Change {

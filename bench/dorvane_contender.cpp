@@ -76,19 +76,88 @@ class DorvaneContender : public Contender {
               Outcome& out) override {
     View t;
     if (!openTable(path, OpenMode::kReadOnly, t, out)) return false;
-    const int rows = t.rowCount();
-    NewRow key;
-    long long found = 0, lengthSum = 0;
-    for (int32_t id : ids) {
-      if (!key.setInt(id_, id).ok()) return out.fail("key not set");
+    return lookUpNames(t, ids, out, [&t](const NewRow& key) {
       const int row = t.lowerBound(key);
-      if (row < rows && t.row(row).getInt(id_) == id) {
-        ++found;
-        lengthSum +=
-            static_cast<long long>(t.row(row).getTextView(name_).size());
-      }
+      return row < t.rowCount() ? row : -1;
+    });
+  }
+
+  // The key index is a hashed view of t (its first column, id, is the
+  // key) whose hash table is the view h of the datafile.
+  bool dropKeyIndex(const std::string& path, Outcome& out) override {
+    Result<Storage> db = Storage::open(path, OpenMode::kReadWrite);
+    if (!db.ok()) return out.fail(db.status().toString());
+    if (!db->view("h").ok()) return true;
+    const Status dropped = db->drop("h");
+    const Status committed = dropped.ok() ? db->commit() : dropped;
+    return committed.ok() || out.fail(committed.toString());
+  }
+
+  // An h that already fits t is taken as it is.
+  bool keyBuild(const std::string& path, int32_t probeId,
+                Outcome& out) override {
+    {
+      Result<Storage> db = Storage::open(path, OpenMode::kReadWrite);
+      if (!db.ok()) return out.fail(db.status().toString());
+      Result<View> t = db->view("t");
+      Result<View> h = db->define("h[_H:I,_R:I]");
+      if (!h.ok()) return out.fail(h.status().toString());
+      Result<View> hashed = t.ok() ? t->hashed(*h) : t;
+      if (!hashed.ok()) return out.fail(hashed.status().toString());
+      const Status committed = db->commit();
+      if (!committed.ok()) return out.fail(committed.toString());
     }
-    out.check = lookupCheck(found, lengthSum);
+    View t, hashed;
+    if (!openHashed(path, t, hashed, out)) return false;
+    NewRow key;
+    if (!key.setInt(id_, probeId).ok()) return out.fail("key not set");
+    const int row = hashed.find(key);
+    if (row < 0) return out.fail("the probe row is not found");
+    out.check = hashed.row(row).getText(name_);
+    return true;
+  }
+
+  bool keyLookup(const std::string& path, const std::vector<int32_t>& ids,
+                 Outcome& out) override {
+    View t, hashed;
+    if (!openHashed(path, t, hashed, out)) return false;
+    return lookUpNames(hashed, ids, out, [&hashed](const NewRow& key) {
+      return hashed.find(key);
+    });
+  }
+
+  // Ordered: u kept in id order by an ordered view, which puts each row at
+  // its id's place whatever position is asked. Blocked: u holds blocks,
+  // each row goes to its position in the flat view.
+  bool insertRows(const std::string& path, const RowData& rows,
+                  const std::vector<Insert>& inserts, bool blocked,
+                  Outcome& out) override {
+    Result<Storage> db = Storage::open(path, OpenMode::kReadWrite);
+    if (!db.ok()) return out.fail(db.status().toString());
+    Result<View> u = db->define(blocked ? "u[_B[id:I,name:S,score:D,grp:I]]"
+                                        : "u[id:I,name:S,score:D,grp:I]");
+    if (!u.ok()) return out.fail(u.status().toString());
+    Result<View> table = blocked ? u->blocked() : u->ordered();
+    if (!table.ok()) return out.fail(table.status().toString());
+    NewRow values;
+    for (const Insert& at : inserts) {
+      const Row row = rows.row(at.row);
+      if (!values.setInt(id_, row.id).ok() ||
+          !values.setText(name_, row.name).ok() ||
+          !values.setDouble(score_, row.score).ok() ||
+          !values.setInt(grp_, row.grp).ok())
+        return out.fail("row not set");
+      const Status inserted = table->insert(at.position, values);
+      if (!inserted.ok()) return out.fail(inserted.toString());
+    }
+    const Status committed = db->commit();
+    if (!committed.ok()) return out.fail(committed.toString());
+    long long count = 0, idSum = 0;
+    for (dorvane::Row row : *table) {
+      ++count;
+      idSum += row.getInt(id_);
+    }
+    out.check = insertCheck(count, idSum);
     return true;
   }
 
@@ -209,6 +278,41 @@ class DorvaneContender : public Contender {
     Result<View> view = db->view("t");
     if (!view.ok()) return out.fail(view.status().toString());
     t = *view;
+    return true;
+  }
+
+  // Opens t read-only at path and the hashed view of it over h.
+  bool openHashed(const std::string& path, View& t, View& hashed,
+                  Outcome& out) {
+    Result<Storage> db = Storage::open(path, OpenMode::kReadOnly);
+    if (!db.ok()) return out.fail(db.status().toString());
+    Result<View> table = db->view("t");
+    Result<View> h = db->view("h");
+    if (!h.ok()) return out.fail(h.status().toString());
+    Result<View> view = table.ok() ? table->hashed(*h) : table;
+    if (!view.ok()) return out.fail(view.status().toString());
+    t = *table;
+    hashed = *view;
+    return true;
+  }
+
+  // The name lengths of the rows of view that find (key row to row index,
+  // -1 when none) gives for each id.
+  template <typename Find>
+  bool lookUpNames(const View& view, const std::vector<int32_t>& ids,
+                   Outcome& out, Find find) {
+    NewRow key;
+    long long found = 0, lengthSum = 0;
+    for (int32_t id : ids) {
+      if (!key.setInt(id_, id).ok()) return out.fail("key not set");
+      const int row = find(key);
+      if (row >= 0 && view.row(row).getInt(id_) == id) {
+        ++found;
+        lengthSum +=
+            static_cast<long long>(view.row(row).getTextView(name_).size());
+      }
+    }
+    out.check = lookupCheck(found, lengthSum);
     return true;
   }
 

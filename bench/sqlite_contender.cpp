@@ -190,25 +190,68 @@ class SqliteContender : public Contender {
 
   bool lookup(const std::string& path, const std::vector<int32_t>& ids,
               Outcome& out) override {
+    return lookUpNames(path, "SELECT name FROM t WHERE id = ?", ids, out);
+  }
+
+  // The index is a second index on id (which is also the rowid); the
+  // lookups are made to go through it.
+  bool dropKeyIndex(const std::string& path, Outcome& out) override {
     Database db;
-    Statement select;
-    // One read transaction for all lookups: without it every statement
-    // takes and drops the file lock and revalidates the page cache.
-    if (!db.open(path, kReadOnly, out) || !db.exec("BEGIN", out) ||
-        !select.prepare(db, "SELECT name FROM t WHERE id = ?", out))
-      return false;
-    long long found = 0, lengthSum = 0;
-    for (int32_t id : ids) {
-      sqlite3_bind_int(*select, 1, id);
-      if (sqlite3_step(*select) == SQLITE_ROW) {
-        sqlite3_column_text(*select, 0);
-        lengthSum += sqlite3_column_bytes(*select, 0);
-        ++found;
-      }
-      sqlite3_reset(*select);
+    return db.open(path, kReadWrite, out) &&
+           db.exec("DROP INDEX IF EXISTS t_id", out);
+  }
+
+  bool keyBuild(const std::string& path, int32_t probeId,
+                Outcome& out) override {
+    {
+      Database db;
+      if (!db.open(path, kReadWrite, out) || !db.exec("BEGIN", out) ||
+          !db.exec("CREATE UNIQUE INDEX IF NOT EXISTS t_id ON t(id)", out) ||
+          !db.exec("COMMIT", out))
+        return false;
     }
-    out.check = lookupCheck(found, lengthSum);
-    return db.exec("COMMIT", out);
+    Outcome probe;
+    if (!lookUpNames(path, "SELECT name FROM t INDEXED BY t_id WHERE id = ?",
+                     {probeId}, probe, true))
+      return out.fail(probe.error);
+    out.check = probe.check;
+    return true;
+  }
+
+  bool keyLookup(const std::string& path, const std::vector<int32_t>& ids,
+                 Outcome& out) override {
+    return lookUpNames(path, "SELECT name FROM t INDEXED BY t_id WHERE id = ?",
+                       ids, out);
+  }
+
+  bool insertRows(const std::string& path, const RowData& rows,
+                  const std::vector<Insert>& inserts, bool,
+                  Outcome& out) override {
+    {
+      Database db;
+      Statement insert;
+      if (!db.open(path, kCreate, out) || !db.exec("BEGIN", out) ||
+          !db.exec("CREATE TABLE u(id INTEGER, name TEXT, score REAL, "
+                   "grp INTEGER)",
+                   out) ||
+          !db.exec("CREATE UNIQUE INDEX u_id ON u(id)", out) ||
+          !insert.prepare(db, "INSERT INTO u VALUES (?, ?, ?, ?)", out))
+        return false;
+      for (const Insert& at : inserts) {
+        bindRow(insert, rows.row(at.row));
+        if (!insert.run(db, out)) return false;
+      }
+      if (!db.exec("COMMIT", out)) return false;
+    }
+    Database db;
+    Statement count;
+    if (!db.open(path, kReadOnly, out) ||
+        !count.prepare(db, "SELECT count(*), sum(id) FROM u", out))
+      return false;
+    if (sqlite3_step(*count) != SQLITE_ROW) return out.fail(db.message());
+    out.check = insertCheck(sqlite3_column_int64(*count, 0),
+                            sqlite3_column_int64(*count, 1));
+    return true;
   }
 
   bool change(const std::string& path, const std::vector<Change>& changes,
@@ -317,6 +360,33 @@ class SqliteContender : public Contender {
   }
 
  private:
+  // Runs the prepared select, which takes an id and gives a name, for each
+  // id. check: as for lookup, or the name found when asked for.
+  bool lookUpNames(const std::string& path, const char* sql,
+                   const std::vector<int32_t>& ids, Outcome& out,
+                   bool nameAsCheck = false) {
+    Database db;
+    Statement select;
+    // One read transaction for all lookups: without it every statement
+    // takes and drops the file lock and revalidates the page cache.
+    if (!db.open(path, kReadOnly, out) || !db.exec("BEGIN", out) ||
+        !select.prepare(db, sql, out))
+      return false;
+    long long found = 0, lengthSum = 0;
+    for (int32_t id : ids) {
+      sqlite3_bind_int(*select, 1, id);
+      if (sqlite3_step(*select) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(*select, 0);
+        lengthSum += sqlite3_column_bytes(*select, 0);
+        ++found;
+        if (nameAsCheck) out.check = reinterpret_cast<const char*>(name);
+      }
+      sqlite3_reset(*select);
+    }
+    if (!nameAsCheck) out.check = lookupCheck(found, lengthSum);
+    return db.exec("COMMIT", out);
+  }
+
   // The table, and a bytes column when big, filled in one transaction.
   bool fill(const std::string& path, const RowData& rows, bool big,
             Outcome& out) {

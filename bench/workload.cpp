@@ -2,6 +2,7 @@
 
 #include "workload.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,10 @@ int usage(const char* program) {
       stderr,
       "usage: %s load|scan|column|lookup|change|open|bigload FILE ROWS\n"
       "       %s sortint|sortmixed|range|countby|unique|join FILE ROWS\n"
+      "       %s keybuild|keylookup|insordered|insblocked FILE ROWS\n"
       "       %s floor DATAFILE ROWS\n"
       "       %s describe SCRATCHFILE\n",
-      program, program, program, program);
+      program, program, program, program, program);
   return 2;
 }
 
@@ -103,6 +105,34 @@ int workloadMain(int argc, char** argv, Contender& contender) {
     const int32_t id = RowData::generate(row + 1).row(row).id;
     return timed(
         [&](Outcome& out) { return contender.open(path, row, id, out); });
+  }
+  if (workload == "keybuild" || workload == "keylookup") {
+    const int row = probeRow(n);
+    const int32_t probeId = RowData::generate(row + 1).row(row).id;
+    Outcome setup;
+    const bool ready = workload == "keybuild"
+                           ? contender.dropKeyIndex(path, setup)
+                           : contender.keyBuild(path, probeId, setup);
+    if (!ready) {
+      std::fprintf(stderr, "error: %s\n", setup.error.c_str());
+      return 1;
+    }
+    if (workload == "keybuild")
+      return timed(
+          [&](Outcome& out) { return contender.keyBuild(path, probeId, out); });
+    const std::vector<int32_t> ids =
+        lookupIds(RowData::generate(n), kKeyLookupCount);
+    return timed(
+        [&](Outcome& out) { return contender.keyLookup(path, ids, out); });
+  }
+  if (workload == "insordered" || workload == "insblocked") {
+    const RowData data = RowData::generate(std::min(n, kInsertCount));
+    const std::vector<Insert> list = inserts(data);
+    removeDatabaseFiles(path);
+    const bool blocked = workload == "insblocked";
+    return timed([&](Outcome& out) {
+      return contender.insertRows(path, data, list, blocked, out);
+    });
   }
   if (workload == "range")
     return timed([&](Outcome& out) {
@@ -189,6 +219,10 @@ std::string columnCheck(double sum) {
 
 std::string lookupCheck(long long found, long long lengthSum) {
   return std::to_string(found) + " " + std::to_string(lengthSum);
+}
+
+std::string insertCheck(long long rows, long long idSum) {
+  return std::to_string(rows) + " " + std::to_string(idSum);
 }
 
 }  // namespace bench

@@ -15,6 +15,15 @@
 //   <program> countby FILE ROWS  the row count of each grp
 //   <program> unique FILE ROWS   the distinct values of grp
 //   <program> join FILE ROWS     t joined with g on grp
+//   <program> keybuild FILE ROWS  a unique index on t's id over all rows,
+//                                committed (any earlier one dropped first)
+//   <program> keylookup FILE ROWS  100,000 point lookups by id through that
+//                                index (built first if missing, untimed)
+//   <program> insordered FILE ROWS  a new FILE, 100,000 rows inserted one
+//                                by one in random id order into a table
+//                                kept in id order, committed
+//   <program> insblocked FILE ROWS  the same into a table kept in blocks,
+//                                each row at a random position
 //   <program> bigload FILE ROWS  a new FILE of ROWS rows with a 64 KiB bytes
 //                                cell each (for lazy open of a large file)
 //   <program> floor FILE ROWS    the physical floor of a load: FILE's bytes
@@ -118,6 +127,23 @@ class Contender {
   // Every row of t with the row of g of equal grp: t's id and g's label,
   // in any order.
   virtual bool join(const std::string& path, Outcome& out) = 0;
+  // The key index on t's id: dropKeyIndex removes it (committed) when
+  // there is one; keyBuild makes it over all rows and commits, or finds it
+  // made; check: the name of the row with probeId, found through it.
+  virtual bool dropKeyIndex(const std::string& path, Outcome& out) = 0;
+  virtual bool keyBuild(const std::string& path, int32_t probeId,
+                        Outcome& out) = 0;
+  // Lookups by id through the key index; check as for lookup.
+  virtual bool keyLookup(const std::string& path,
+                         const std::vector<int32_t>& ids, Outcome& out) = 0;
+  // Creates the file with an empty table u (id, name, score, grp) with a
+  // unique key id, inserts the rows of rows in the order and at the
+  // positions of inserts one by one, and commits. blocked: ours keeps the
+  // rows in blocks at those positions, else in id order. check: "<rows>
+  // <sum of id>" read back from u.
+  virtual bool insertRows(const std::string& path, const RowData& rows,
+                          const std::vector<Insert>& inserts, bool blocked,
+                          Outcome& out) = 0;
   virtual bool bigLoad(const std::string& path, const RowData& rows,
                        Outcome& out) = 0;
   // One line naming the database version and its settings, found by
@@ -131,6 +157,7 @@ int workloadMain(int argc, char** argv, Contender& contender);
 std::string scanCheck(long long idSum, long long lengthSum);
 std::string columnCheck(double sum);
 std::string lookupCheck(long long found, long long lengthSum);
+std::string insertCheck(long long rows, long long idSum);
 
 }  // namespace bench
 

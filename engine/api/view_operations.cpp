@@ -4,6 +4,7 @@
 // it takes.
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,60 @@ Result<View> View::join(const std::vector<Field>& keys, const View& other,
   return snapshot(handleOf(*this).join(internal::propertyList(keys),
                                        handleOf(other), outer),
                   *this, &other);
+}
+
+// --- Organised views ---
+
+namespace {
+
+Status checkKeyCount(const View& view, int numKeys) {
+  if (numKeys >= 1 && numKeys <= view.fieldCount()) return Status();
+  return invalid(std::to_string(numKeys) + " keys for a view of " +
+                 std::to_string(view.fieldCount()) + " fields");
+}
+
+// map has no columns, or an int column named name.
+Status checkMapColumn(const View& map, const char* name) {
+  const std::optional<Field> field = map.findField(name);
+  if (map.fieldCount() == 0 || (field && field->type() == Type::kInt))
+    return Status();
+  return invalid(std::string("the map needs an int field '") + name + "'");
+}
+
+}  // namespace
+
+Result<View> View::hashed(const View& map, int numKeys) const {
+  Status status = checkKeyCount(*this, numKeys);
+  if (status.ok()) status = checkMapColumn(map, "_H");
+  if (status.ok()) status = checkMapColumn(map, "_R");
+  if (!status.ok()) return status;
+  return computed(handleOf(*this).hashed(handleOf(map), numKeys), Changes::kAll,
+                  *this, &map);
+}
+
+Result<View> View::blocked() const {
+  const std::optional<Field> blocks = findField("_B");
+  if (!blocks || blocks->type() != Type::kView)
+    return invalid("a blocked view needs a view field '_B'");
+  return computed(handleOf(*this).blocked(), Changes::kAll, *this);
+}
+
+Result<View> View::ordered(int numKeys) const {
+  Status status = checkKeyCount(*this, numKeys);
+  if (!status.ok()) return status;
+  return computed(handleOf(*this).ordered(numKeys), Changes::kAll, *this);
+}
+
+Result<View> View::indexed(const View& map, const std::vector<Field>& keys,
+                           bool unique) const {
+  if (keys.empty()) return invalid("an index needs at least one key");
+  Status status = internal::checkColumns(*rows_, keys);
+  if (!status.ok()) return status;
+  if (map.fieldCount() > 0 && map.field(0).type() != Type::kInt)
+    return invalid("the map's first field must be of type int");
+  return computed(handleOf(*this).indexed(handleOf(map),
+                                          internal::propertyList(keys), unique),
+                  Changes::kAll, *this, &map);
 }
 
 // --- Read-only views and copies ---

@@ -395,6 +395,50 @@ class View {
   Result<View> join(const std::vector<Field>& keys, const View& other,
                     bool outer = false) const;
 
+  // --- Organised views ---
+  //
+  // The same rows, organised for lookups by key: find() with a key row
+  // holding every key field goes straight to the row (or bisects) instead
+  // of scanning. They take cell writes, inserts and removals, pass them on
+  // to this view (and to the map) and keep their organisation; this view
+  // must take those changes too. Changes made to this view or the map
+  // directly, not through the result, are not seen by it: make it again.
+  // A map may be a view of a storage, so that it is committed with the
+  // data and reused when the view is made again over the same rows.
+  // numKeys counts key fields from the first column on and must be from 1
+  // to fieldCount() (kInvalidArgument).
+
+  // The first numKeys columns form a unique key, found through a hash
+  // table kept in map: a view without columns or one with int columns
+  // "_H" and "_R" (kInvalidArgument otherwise). An insert whose key exists
+  // replaces that row's values; writing a key cell to another row's key
+  // removes that other row. Keys compare ignoring the case of texts but
+  // hash by their bytes: look a text key up with the case it was stored
+  // with. The table is built when the map does not already fit the rows.
+  Result<View> hashed(const View& map, int numKeys = 1) const;
+  // This view holds its rows in blocks: a view field "_B" (kInvalidArgument
+  // when missing or of another type) whose rows are blocks of about a
+  // thousand rows each, the last row holding the rows between them. The
+  // result shows them as one flat view; inserts and removals move at most
+  // a few blocks' rows, so long tables change cheaply. Rows stay where
+  // they are inserted.
+  Result<View> blocked() const;
+  // This view, trusted to be ascending and unique in its first numKeys
+  // columns, kept so: an insert ignores the position asked and goes to its
+  // key's place (replacing the row holding that key), and writing a key
+  // cell moves the row. Lookups bisect.
+  Result<View> ordered(int numKeys = 1) const;
+  // This view with an index on keys (columns of this view) kept in map,
+  // whose first column is an int column listing row numbers in key order
+  // (a map without columns gets one; kInvalidArgument for another first
+  // column). An insert ignores the position asked and goes before the row
+  // holding the next greater key; with unique, a row whose key is taken
+  // replaces that row, and a key cell written to another row's key
+  // removes that other row. Lookups bisect the map, whatever this view's
+  // order. The map is rebuilt when it does not list every row.
+  Result<View> indexed(const View& map, const std::vector<Field>& keys,
+                       bool unique = false) const;
+
   // The same rows and columns, refusing changes. Live.
   View readOnly() const;
   // A new, independent view in memory holding copies of all rows (and of
