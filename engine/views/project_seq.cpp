@@ -53,11 +53,9 @@ void c4_ProjectSeq::resolve() {
   if (!onlyAppended) clearColumnCache();
 }
 
-void c4_ProjectSeq::sourceColumnsChanged() {
-  sourceColumns_ = -1;
-  resolve();
-  clearColumnCache();
-}
+// resolve() clears the own column cache (and tells the own dependents)
+// only when the shown columns moved; unmoved columns keep their indexes.
+void c4_ProjectSeq::sourceColumnsChanged() { resolve(); }
 
 int c4_ProjectSeq::handlerCount() {
   refresh();
