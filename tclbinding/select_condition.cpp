@@ -2,9 +2,6 @@
 
 #include "tclbinding/select_condition.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/cell_ref.h"
@@ -17,37 +14,15 @@
 #include "tclbinding/keyword_match.h"
 #include "tclbinding/selector.h"
 
-namespace {
-
-// Whether text is the decimal form Tcl gives a 64-bit integer (no sign but
-// "-", no leading zeros, no blanks), and if so its value.
-bool CanonicalInteger(const char* text, int length, int64_t* value) {
-  if (length <= 0 || length > 20) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long parsed = std::strtoll(text, &end, 10);
-  if (errno != 0 || end != text + length) return false;
-  char canonical[24];
-  int written = std::snprintf(canonical, sizeof canonical, "%lld", parsed);
-  if (written != length || std::memcmp(canonical, text, length) != 0)
-    return false;
-  *value = parsed;
-  return true;
-}
-
-bool IsIntegerType(char type) { return type == 'I' || type == 'L'; }
-
-}  // namespace
-
 DvSelectCondition::DvSelectCondition(int kind, const c4_ViewHandle& props,
                                      Tcl_Obj* value)
     : kind_(kind),
       value_(value),
       text_(nullptr),
       length_(0),
+      seq_(nullptr),
       convertible_(false),
-      isInteger_(false),
-      integer_(0),
+      column_(nullptr),
       regexp_(nullptr) {
   for (int i = 0; i < props.propertyCount(); ++i)
     props_.push_back(props.nthProperty(i));
@@ -60,8 +35,10 @@ bool DvSelectCondition::isTyped() const {
 }
 
 void DvSelectCondition::convert(Tcl_Interp* interp) {
-  if (kind_ == DvSelector::kExact)
-    isInteger_ = CanonicalInteger(text_, length_, &integer_);
+  if (kind_ == DvSelector::kExact) {
+    for (const c4_Prop& prop : props_)
+      exact_.emplace_back(interp, prop.typeCode(), text_, length_);
+  }
   if (!isTyped()) return;
   convertible_ = true;
   for (const c4_Prop& prop : props_) {
@@ -82,17 +59,27 @@ void DvSelectCondition::compilePattern() {
     regexp_ = Tcl_GetRegExpFromObj(nullptr, value_, TCL_REG_ADVANCED);
 }
 
-bool DvSelectCondition::test(c4_Sequence* seq, int row, Tcl_Obj* scratch) {
-  return isTyped() ? testTyped(seq, row) : testText(seq, row, scratch);
+void DvSelectCondition::bind(c4_Sequence* seq) {
+  seq_ = seq;
+  column_ = nullptr;
+  if (!isTyped()) return;
+  const int column = seq->findColumn(props_.back().propId());
+  if (column >= 0 && seq->handlerOwner(column) == seq)
+    column_ = seq->handlerAt(column);
 }
 
-bool DvSelectCondition::testTyped(c4_Sequence* seq, int row) const {
+bool DvSelectCondition::test(int row, Tcl_Obj* scratch) const {
+  return isTyped() ? testTyped(row) : testText(row, scratch);
+}
+
+bool DvSelectCondition::testTyped(int row) const {
   if (!convertible_) return false;
   const c4_Prop& prop = props_.back();
   const void* own = keyDefault_.data();
   int size = keyDefault_.size();
-  int at = 0;
-  c4_Handler* column = seq->cellHandler(row, prop.propId(), at);
+  int at = row;
+  c4_Handler* column =
+      column_ != nullptr ? column_ : seq_->cellHandler(row, prop.propId(), at);
   if (column != nullptr) own = column->getItem(at, size);
   const int order = c4_ValueTypes::compareRaw(prop.typeCode(), own, size,
                                               key_.data(), key_.size());
@@ -100,17 +87,18 @@ bool DvSelectCondition::testTyped(c4_Sequence* seq, int row) const {
   return kind_ == DvSelector::kMin ? order >= 0 : order <= 0;
 }
 
-bool DvSelectCondition::testText(c4_Sequence* seq, int row,
-                                 Tcl_Obj* scratch) const {
+bool DvSelectCondition::testText(int row, Tcl_Obj* scratch) const {
   if (kind_ == DvSelector::kRegexp && regexp_ == nullptr) return false;
-  const c4_RowCursor cursor(seq, row);
-  for (const c4_Prop& prop : props_) {
+  const c4_RowCursor cursor(seq_, row);
+  for (size_t i = 0; i < props_.size(); ++i) {
+    const c4_Prop& prop = props_[i];
+    const c4_CellRef cell(cursor, prop);
     bool passes;
-    if (prop.typeCode() == 'S') {
-      const char* text = c4_CellRef(cursor, prop).asText();
+    if (kind_ == DvSelector::kExact && exact_[i].decided()) {
+      passes = exact_[i].matches(cell);
+    } else if (prop.typeCode() == 'S') {
+      const char* text = cell.asText();
       passes = textMatches(text, static_cast<int>(std::strlen(text)));
-    } else if (kind_ == DvSelector::kExact && IsIntegerType(prop.typeCode())) {
-      passes = exactInteger(seq, row, prop);
     } else {
       // Property lists hold only types a column can have, which all read.
       DvGetValue(cursor, prop, scratch);
@@ -138,12 +126,4 @@ bool DvSelectCondition::textMatches(const char* text, int length) const {
     default:
       return false;
   }
-}
-
-bool DvSelectCondition::exactInteger(c4_Sequence* seq, int row,
-                                     const c4_Prop& prop) const {
-  if (!isInteger_) return false;
-  const c4_CellRef cell(c4_RowCursor(seq, row), prop);
-  const int64_t stored = prop.typeCode() == 'I' ? cell.asInt() : cell.asLong();
-  return stored == integer_;
 }

@@ -12,24 +12,24 @@
 //
 // Text kinds (-exact, -glob, -regexp, -keyword, -globnc) test the cell's
 // text as dv::get shows it; the first property whose text passes makes the
-// row pass. Text cells are read in place. -exact on an integer cell
-// compares numbers: the value equals an integer cell's text only when it is
-// the canonical decimal form of that integer. Other cells are written into
-// one scratch object that the whole scan shares. The regular expression is
-// compiled once; one that does not compile matches nothing, and one whose
-// matching fails (too complex for Tcl's engine) does not match the row.
+// row pass. -exact compares values where it can (exact_text.h); the other
+// kinds read text cells in place. Other cells are written into one scratch
+// object that the whole scan shares. The regular expression is compiled
+// once; one that does not compile matches nothing, and one whose matching
+// fails (too complex for Tcl's engine) does not match the row.
 
 #ifndef RIZERIZU_TCLBINDING_SELECT_CONDITION_H
 #define RIZERIZU_TCLBINDING_SELECT_CONDITION_H
 
 #include <tcl.h>
 
-#include <cstdint>
 #include <vector>
 
 #include "core/byte_buf.h"
 #include "core/prop.h"
+#include "tclbinding/exact_text.h"
 
+class c4_Handler;
 class c4_Sequence;
 class c4_ViewHandle;
 
@@ -46,34 +46,36 @@ class DvSelectCondition {
   // scan is done: converting the value object to another type afterwards
   // would free the compiled form.
   void compilePattern();
+  // Finds the column the condition reads in seq, for the scan that
+  // follows; seq must not change its columns until it ends.
+  void bind(c4_Sequence* seq);
 
-  // Whether row of seq passes; scratch is an unshared object that text
-  // kinds may write.
-  bool test(c4_Sequence* seq, int row, Tcl_Obj* scratch);
+  // Whether row of the bound sequence passes; scratch is an unshared
+  // object that text kinds may write.
+  bool test(int row, Tcl_Obj* scratch) const;
 
  private:
   bool isTyped() const;
-  bool testTyped(c4_Sequence* seq, int row) const;
-  bool testText(c4_Sequence* seq, int row, Tcl_Obj* scratch) const;
+  bool testTyped(int row) const;
+  bool testText(int row, Tcl_Obj* scratch) const;
   // The text test of the kind on a NUL-terminated text of length bytes.
   bool textMatches(const char* text, int length) const;
-  // -exact on an integer cell.
-  bool exactInteger(c4_Sequence* seq, int row, const c4_Prop& prop) const;
 
   int kind_;
   std::vector<c4_Prop> props_;
   Tcl_Obj* value_;
   const char* text_;  // the value's string form
   int length_;
-  // Typed kinds: whether every property's conversion succeeded, and the
-  // last property's value and default as the engine stores them.
+  c4_Sequence* seq_;
+  // Typed kinds: whether every property's conversion succeeded, the last
+  // property's value and default as the engine stores them, and its
+  // column when the sequence holds it in its own row order.
   bool convertible_;
   c4_ByteBuf key_;
   c4_ByteBuf keyDefault_;
-  // -exact: whether the value is the canonical text of an integer, and
-  // which one.
-  bool isInteger_;
-  int64_t integer_;
+  c4_Handler* column_;
+  // -exact: the value read in each property's type.
+  std::vector<DvExactText> exact_;
   Tcl_RegExp regexp_;  // null unless compiled
 };
 

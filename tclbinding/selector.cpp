@@ -160,15 +160,19 @@ int DvSelector::doSelect(Tcl_Obj* resultList, c4_ViewHandle* outView) {
   return TCL_OK;
 }
 
+// Nothing the scan does changes the view, so its row count and columns
+// hold throughout.
 int DvSelector::scan(std::vector<DvSelectCondition>& prepared,
                      c4_ViewHandle& index) {
   const c4_Prop& indexProp = index.nthProperty(0);
-  c4_Sequence* seq = view_.sequence();
+  for (DvSelectCondition& condition : prepared)
+    condition.bind(view_.sequence());
+  const int rows = view_.rowCount();
   int matched = 0;
-  for (; first_ < view_.rowCount() && matched < count_; ++first_) {
+  for (; first_ < rows && matched < count_; ++first_) {
     bool passes = true;
-    for (DvSelectCondition& condition : prepared) {
-      passes = condition.test(seq, first_, scratch_);
+    for (const DvSelectCondition& condition : prepared) {
+      passes = condition.test(first_, scratch_);
       if (!passes) break;
     }
     if (passes) index.cell(matched++, indexProp).setInt(first_);
