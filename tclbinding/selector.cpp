@@ -10,6 +10,7 @@
 #include "tclbinding/cmd_base.h"
 #include "tclbinding/property_type.h"
 #include "tclbinding/select_condition.h"
+#include "tclbinding/tcl_obj_ref.h"
 
 namespace {
 
@@ -21,6 +22,21 @@ const char* const kOptions[] = {"-min",    "-max",     "-exact",  "-glob",
 enum Option { kFirst = 6, kCount = 7, kSort = 8, kReverseSort = 9 };
 
 const char* const kNotEnoughArguments = "not enough arguments";
+
+// Keeps the interpreter's result as it was while values are converted:
+// their errors would replace it, and it may be the caller's result list.
+class ResultKeeper {
+ public:
+  explicit ResultKeeper(Tcl_Interp* interp)
+      : interp_(interp), state_(Tcl_SaveInterpState(interp, TCL_OK)) {}
+  ~ResultKeeper() { Tcl_RestoreInterpState(interp_, state_); }
+  ResultKeeper(const ResultKeeper&) = delete;
+  ResultKeeper& operator=(const ResultKeeper&) = delete;
+
+ private:
+  Tcl_Interp* interp_;
+  Tcl_InterpState state_;
+};
 
 }  // namespace
 
@@ -98,8 +114,7 @@ c4_ViewHandle DvSelector::propsFromList(Tcl_Obj* list) const {
 
 // Values that do not convert leave their property out; they are reported
 // by the scan (as rows that do not pass), not here.
-c4_RowValue DvSelector::keyRow() const {
-  c4_RowValue key;
+void DvSelector::fillKeyRow(c4_RowValue& key) const {
   for (const Condition& condition : conditions_) {
     if (condition.kind != kEqual && condition.kind != kExact) continue;
     for (int i = 0; i < condition.props.propertyCount(); ++i) {
@@ -107,7 +122,6 @@ c4_RowValue DvSelector::keyRow() const {
       if (prop.propId() >= 0) DvSetValue(interp_, key, prop, condition.value);
     }
   }
-  return key;
 }
 
 void DvSelector::clampWindow(int n) {
@@ -123,25 +137,24 @@ int DvSelector::doSelect(Tcl_Obj* resultList, c4_ViewHandle* outView) {
   c4_ViewHandle index(indexProp);
   index.setRowCount(count_);
 
-  scratch_ = Tcl_NewObj();
-  Tcl_IncrRefCount(scratch_);
+  const DvObjRef scratch(Tcl_NewObj());
+  scratch_ = scratch.get();
   std::vector<DvSelectCondition> prepared;
   prepared.reserve(conditions_.size());
   for (const Condition& condition : conditions_)
     prepared.emplace_back(condition.kind, condition.props, condition.value);
 
-  // Converting values may leave messages in the interpreter's result,
-  // which may be the caller's result list: keep it as it was.
-  Tcl_InterpState state = Tcl_SaveInterpState(interp_, TCL_OK);
-  const c4_RowValue key = keyRow();
-  for (DvSelectCondition& condition : prepared) condition.convert(interp_);
-  Tcl_RestoreInterpState(interp_, state);
+  c4_RowValue key;
+  {
+    const ResultKeeper keeper(interp_);
+    fillKeyRow(key);
+    for (DvSelectCondition& condition : prepared) condition.convert(interp_);
+  }
   for (DvSelectCondition& condition : prepared) condition.compilePattern();
 
   if (key.cursor().sequence->handlerCount() > 0)
     view_.narrowSearch(key, first_, count_);
   const int matched = scan(prepared, index);
-  Tcl_DecrRefCount(scratch_);
   scratch_ = nullptr;
   index.setRowCount(matched);
 

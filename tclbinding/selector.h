@@ -105,8 +105,9 @@ class DvSelector {
   // A new view whose properties are those the words of the Tcl list name,
   // in order; Tcl_ListObjIndex ends the list where it fails.
   c4_ViewHandle propsFromList(Tcl_Obj* list) const;
-  // The row holding the values of the equality criteria, for narrowing.
-  c4_RowValue keyRow() const;
+  // Sets the values of the equality criteria on key (an empty row), in
+  // the order of the criteria and their properties, for narrowing.
+  void fillKeyRow(c4_RowValue& key) const;
   // Clamps first_ and count_ to a view of n rows.
   void clampWindow(int n);
   // Scans from first_ for up to count_ matches, recording them in index;
