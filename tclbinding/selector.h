@@ -32,6 +32,12 @@
 // organised for lookups (hashed, ordered, indexed) use to narrow the scan
 // to the rows holding that key before any row is tested; a plain view is
 // scanned from the first row. The scan stops once count rows matched.
+// The narrowing follows the view's own lookup rules, so on such a view a
+// selection can find less than a scan of its rows would: a hashed view
+// finds a key only when the key row begins with its key properties in its
+// order (equality criteria on other properties written first find no
+// row), and only in the letter case stored, as it hashes texts by their
+// bytes.
 
 #ifndef RIZERIZU_TCLBINDING_SELECTOR_H
 #define RIZERIZU_TCLBINDING_SELECTOR_H
