@@ -49,7 +49,10 @@ extern "C" int RuntimeAppInit(Tcl_Interp *interp) {
       TCL_OK) {
     SwitchToMainScript(interp);
   }
-  Tcl_SetVar(interp, "errorInfo", "", TCL_GLOBAL_ONLY);
+  // Tcl_ResetResult copies an error's pending trace into errorInfo, so the
+  // result is reset first and errorInfo emptied after it: a script must not
+  // find the trace of the dispatch's "continue" there.
   Tcl_ResetResult(interp);
+  Tcl_SetVar(interp, "errorInfo", "", TCL_GLOBAL_ONLY);
   return TCL_OK;
 }
