@@ -63,7 +63,6 @@ class DvTcl : public DvCmdBase {
   int ChannelCmd();
 
   // Parts of the command families.
-  int getCells(const DvRowRef& row, int first, bool sizes);
   int fileListing();
   int fileEnd();
   int fileOpen(DvWorkspace::Item* item);
@@ -75,6 +74,9 @@ class DvTcl : public DvCmdBase {
   int viewSize();
   int viewProperties();
   int viewLocate();
+  // dv::view open (open) and dv::view new.
+  int viewObject(bool open);
+  int viewRestrict();
   int rowAppend();
   int rowDelete();
   int rowInsert();
