@@ -108,6 +108,8 @@ int DvTcl::viewObject(bool open) {
   c4_ViewHandle view = path != nullptr ? path->view() : c4_ViewHandle();
   const char* name = objc_ > nameWord ? Tcl_GetString(objv_[nameWord]) : "";
   c4_Str command = DvView::create(interp(), view, name, path);
+  if (command.isEmpty())
+    return fail("cannot create a command in this interpreter");
   Tcl_SetObjResult(interp(),
                    Tcl_NewStringObj(command.text(), command.length()));
   return TCL_OK;

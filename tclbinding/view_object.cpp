@@ -14,6 +14,8 @@
 
 namespace {
 
+const char* const kNoCommand = "cannot create a command in this interpreter";
+
 // The automatic names: "view" and this counter, shared by every
 // interpreter of the process.
 std::atomic<unsigned long> nameCounter{0};
@@ -87,6 +89,7 @@ DvView::DvView(Tcl_Interp* interp, const c4_ViewHandle& view)
 c4_Str DvView::create(Tcl_Interp* interp, const c4_ViewHandle& view,
                       const char* name, DvPath* origin) {
   DvView* object = make(interp, view, name);
+  if (object == nullptr) return c4_Str();
   if (origin != nullptr) object->origins_.emplace_back(origin);
   return object->cmdName_;
 }
@@ -103,6 +106,10 @@ DvView* DvView::make(Tcl_Interp* interp, const c4_ViewHandle& view,
   }
   object->cmdToken_ = Tcl_CreateObjCommand(interp, object->cmdName_.text(),
                                            Dispatcher, object, DeleteProc);
+  if (object->cmdToken_ == nullptr) {  // the interpreter is being deleted
+    delete object;
+    return nullptr;
+  }
   return object;
 }
 
@@ -266,6 +273,7 @@ const c4_Prop* DvView::subviewProperty(Tcl_Obj* word) {
 
 int DvView::newObject(const c4_ViewHandle& view, const DvView* other) {
   DvView* made = make(interp(), view, "");
+  if (made == nullptr) return fail(kNoCommand);
   made->origins_ = origins_;
   if (other != nullptr)
     made->origins_.insert(made->origins_.end(), other->origins_.begin(),

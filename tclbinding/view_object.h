@@ -46,7 +46,8 @@ class DvView : public DvCmdBase {
  public:
   // Makes an object on view with its command, named name or, when name is
   // empty, automatically; origin (may be null) is the path of the storage
-  // view it stands for. Returns the command's name.
+  // view it stands for. Returns the command's name, or an empty text when
+  // the interpreter takes no more commands (it is being deleted).
   static c4_Str create(Tcl_Interp* interp, const c4_ViewHandle& view,
                        const char* name, DvPath* origin);
 
@@ -64,7 +65,7 @@ class DvView : public DvCmdBase {
   };
 
   DvView(Tcl_Interp* interp, const c4_ViewHandle& view);
-  // A new object on view with its command (see create).
+  // A new object on view with its command (see create), or null.
   static DvView* make(Tcl_Interp* interp, const c4_ViewHandle& view,
                       const char* name);
   ~DvView() override = default;
