@@ -117,6 +117,13 @@ class DvCmdBase {
   // property without an id (which could hold no value), a value the column
   // cannot hold, or an allocation failure.
   void setValue(const c4_RowCursor& row, const c4_Prop& prop, Tcl_Obj* obj);
+  // Sets the result to cells of the row: those of the properties named by
+  // objv[first..objc), a single one as the value itself and several as a
+  // list, or, when no word follows, a flat list of name and value of every
+  // property but subviews. With sizes, each cell's size in bytes stands
+  // for its value.
+  int getCells(const DvRowRef& row, int objc, Tcl_Obj* const objv[], int first,
+               bool sizes);
   // Sets property/value pairs from objv[0..count) while two words remain;
   // the first failing pair stops the rest.
   void setValues(const DvRowRef& row, int count, Tcl_Obj* const* objv);

@@ -67,6 +67,8 @@ class DvPath {
   Tcl_Interp* interp() const { return interp_; }
   // The storage item the path is registered with; null once detached.
   DvWorkspace::Item* item() const { return item_; }
+  // The path's storage was closed.
+  bool detached() const { return detached_; }
   // The path resolved: every row part was a number of an existing row.
   bool resolved() const { return resolved_; }
   // The path is a bare tag: its view is the storage's root view, whose one

@@ -64,7 +64,6 @@ class DvTcl : public DvCmdBase {
   int ChannelCmd();
 
   // Parts of the command families.
-  int getCells(const DvRowRef& row, int first, bool sizes);
   int fileListing();
   int fileEnd();
   int fileOpen(DvWorkspace::Item* item);
@@ -76,6 +75,9 @@ class DvTcl : public DvCmdBase {
   int viewSize();
   int viewProperties();
   int viewLocate();
+  // dv::view open (open) and dv::view new.
+  int viewObject(bool open);
+  int viewRestrict();
   int rowAppend();
   int rowDelete();
   int rowInsert();

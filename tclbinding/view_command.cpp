@@ -9,20 +9,28 @@
 //   dv::view locate path ?-force? key ...
 //                                     position of the key in a view
 //                                     ordered on its leading properties
+//   dv::view open path ?name?         a view object on the path's view
+//   dv::view new ?name?               a view object on a new empty view
+//   dv::view restrict path map numKeys key ?key ...?
+//                                     {code first count}: the rows of the
+//                                     view hashed through map that can
+//                                     hold the key
 //
-// The options restrict, open and new hold their places in the option
-// table but are not available.
+// The view objects themselves are DvView (view_object.h).
 
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/field_def.h"
+#include "core/row_value.h"
 #include "persist/storage_root.h"
 #include "tclbinding/dv_path.h"
 #include "tclbinding/dv_tcl.h"
 #include "tclbinding/layout_list.h"
 #include "tclbinding/path_words.h"
+#include "tclbinding/property_list.h"
+#include "tclbinding/view_object.h"
 
 namespace {
 
@@ -54,22 +62,14 @@ const char* const kForms[] = {"view layout tag.view ?list?",
                               "view new",
                               "view info path"};
 
-// A property as the properties option lists it: strings without a type.
-Tcl_Obj* PropertyWord(const c4_Prop& prop) {
-  c4_Str word = prop.propName();
-  if (prop.typeCode() != 'S') {
-    char suffix[3] = {':', prop.typeCode(), 0};
-    word += suffix;
-  }
-  return Tcl_NewStringObj(word.text(), word.length());
-}
-
 }  // namespace
 
 int DvTcl::ViewCmd() {
   int option = getIndex(objv_[1], kViewOptions);
   if (error() != TCL_OK) return error();
-  if (objc_ < 3) return usageError();
+  // restrict, open and new check their own counts.
+  bool ownCount = option == kRestrict || option == kOpen || option == kNew;
+  if (objc_ < 3 && !ownCount) return usageError();
   if (checkMaxWords(kMaxWords[option], kForms[option]) != TCL_OK)
     return error();
   switch (option) {
@@ -92,12 +92,50 @@ int DvTcl::ViewCmd() {
     case kLocate:
       return viewLocate();
     case kRestrict:
-      return fail("dv::view restrict is not implemented");
-    case kOpen:
-      return fail("dv::view open is not implemented");
+      return viewRestrict();
     default:
-      return fail("dv::view new is not implemented");
+      return viewObject(option == kOpen);
   }
+}
+
+// open takes 3 or 4 words, new 2 or 3; an absent name makes the object
+// name itself.
+int DvTcl::viewObject(bool open) {
+  int nameWord = open ? 3 : 2;
+  if (objc_ < nameWord || objc_ > nameWord + 1)
+    return fail("wrong number of args");
+  DvPath* path = open ? asPath(objv_[2]) : nullptr;
+  c4_ViewHandle view = path != nullptr ? path->view() : c4_ViewHandle();
+  const char* name = objc_ > nameWord ? Tcl_GetString(objv_[nameWord]) : "";
+  c4_Str command = DvView::create(interp(), view, name, path);
+  if (command.isEmpty())
+    return fail("cannot create a command in this interpreter");
+  Tcl_SetObjResult(interp(),
+                   Tcl_NewStringObj(command.text(), command.length()));
+  return TCL_OK;
+}
+
+// The keys fill the hashed view's properties 0, 1, ... of a new row; the
+// map is named by a path, as the view is.
+int DvTcl::viewRestrict() {
+  constexpr int kFirstKey = 5;
+  if (objc_ <= kFirstKey) return fail("too few args");
+  c4_ViewHandle map = asView(objv_[3]);
+  int keys = getInt(objv_[4]);
+  if (error() != TCL_OK) return error();
+  c4_ViewHandle hashed = asView(objv_[2]).hashed(map, keys);
+  if (objc_ - kFirstKey > hashed.propertyCount()) return fail("too many keys");
+  c4_RowValue key;
+  for (int i = kFirstKey; i < objc_ && error() == TCL_OK; ++i)
+    setValue(key, hashed.nthProperty(i - kFirstKey), objv_[i]);
+  if (error() != TCL_OK) return error();
+  int first = 0;
+  int count = hashed.rowCount();
+  int code = hashed.narrowSearch(key, first, count);
+  Tcl_Obj* result[3] = {Tcl_NewIntObj(code), Tcl_NewIntObj(first),
+                        Tcl_NewIntObj(count)};
+  Tcl_SetObjResult(interp(), Tcl_NewListObj(3, result));
+  return TCL_OK;
 }
 
 // The layout comes from the storage's structure, so a name that is no
@@ -172,11 +210,7 @@ int DvTcl::viewSize() {
 }
 
 int DvTcl::viewProperties() {
-  c4_ViewHandle view = asView(objv_[2]);
-  Tcl_Obj* list = Tcl_NewObj();
-  for (int i = 0; i < view.propertyCount(); ++i)
-    Tcl_ListObjAppendElement(nullptr, list, PropertyWord(view.nthProperty(i)));
-  Tcl_SetObjResult(interp(), list);
+  Tcl_SetObjResult(interp(), DvPropertyList(asView(objv_[2])));
   return TCL_OK;
 }
 

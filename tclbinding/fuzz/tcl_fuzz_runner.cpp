@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tclbinding/package_init.h"
+#include "tclbinding/view_object.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const char kFixtureScript[] =
     "file close f\n";
 
 // Run at the start of every run: the in-memory storage db, with every
-// type, a subview and a cursor variable.
+// type, a subview, a cursor variable and a view object vo1 on db.v.
 const char kStartScript[] =
     "file open db\n"
     "view layout db.v {name age:I {kids {k n:I}} b:B d:D f:F l:L}\n"
@@ -37,7 +38,8 @@ const char kStartScript[] =
     "set db.v!2 name cy age -1\n"
     "set db.v!0.kids!0 k x n 1\n"
     "set db.v!0.kids!1 k y n 2\n"
-    "cursor create c db.v 1\n";
+    "cursor create c db.v 1\n"
+    "view open db.v vo1\n";
 
 // With DV_FUZZ_TRACE set in the environment, every command and its
 // outcome are printed to stderr: what a finding's script really did.
@@ -143,11 +145,43 @@ int TclFuzzRunner::runCommand(const TclFuzzCommand& command) {
     objv[i] = wordValue(command.words[i]);
     Tcl_IncrRefCount(objv[i]);
   }
-  const int code = Tcl_EvalObjv(interp_, objc, objv, 0);
+  const int code = mayRun(command, objc, objv)
+                       ? Tcl_EvalObjv(interp_, objc, objv, 0)
+                       : TCL_ERROR;
   setLastResult(Tcl_GetObjResult(interp_));
   if (Tracing()) Trace(objc, objv, code, lastResult_);
   for (int i = 0; i < objc; ++i) Tcl_DecrRefCount(objv[i]);
   return code;
+}
+
+bool TclFuzzRunner::mayRun(const TclFuzzCommand& command, int objc,
+                           Tcl_Obj* const objv[]) {
+  bool allowed = true;
+  if (command.objectCall) {
+    allowed = isViewObject(objv[0]) && objectRows(objv[0]) <= kMaxObjectRows;
+  } else if (command.words[0].text == "rename") {
+    allowed = objc > 1 && isViewObject(objv[1]);
+  }
+  if (!allowed)
+    Tcl_SetObjResult(interp_, Tcl_NewStringObj("not run by the fuzzer", -1));
+  return allowed;
+}
+
+bool TclFuzzRunner::isViewObject(Tcl_Obj* name) const {
+  Tcl_CmdInfo info;
+  return Tcl_GetCommandInfo(interp_, Tcl_GetString(name), &info) &&
+         info.objProc == DvView::Dispatcher;
+}
+
+int TclFuzzRunner::objectRows(Tcl_Obj* name) {
+  Tcl_Obj* words[2] = {name, Tcl_NewStringObj("size", -1)};
+  Tcl_IncrRefCount(words[1]);
+  int rows = 0;
+  if (Tcl_EvalObjv(interp_, 2, words, 0) != TCL_OK ||
+      Tcl_GetIntFromObj(nullptr, Tcl_GetObjResult(interp_), &rows) != TCL_OK)
+    rows = 0;
+  Tcl_DecrRefCount(words[1]);
+  return rows;
 }
 
 Tcl_Obj* TclFuzzRunner::wordValue(const TclFuzzWord& word) {

@@ -9,7 +9,10 @@
 // one after another whatever their outcome (errors are expected and ignored);
 // inside a dv::loop body a command that does not complete normally ends the
 // body with its code, as in a Tcl script. A run executes at most kCommandBudget
-// commands, loop bodies included, so that no script runs for long. With
+// commands, loop bodies included, so that no script runs for long. Object
+// calls and rename run only on view objects, and object calls only on
+// views of at most kMaxObjectRows rows: products of products would
+// otherwise ask for huge but legitimate work (slow, not wrong). With
 // DV_FUZZ_TRACE set in the environment, each command and its outcome go to
 // stderr.
 
@@ -26,6 +29,7 @@
 class TclFuzzRunner {
  public:
   static constexpr int kCommandBudget = 400;
+  static constexpr int kMaxObjectRows = 20000;
 
   // Makes the fixture datafile of the sandbox (through the dv:: commands)
   // and keeps the sandbox for the runs.
@@ -52,6 +56,13 @@ class TclFuzzRunner {
   // Runs every command of script index of script_, ignoring outcomes.
   void runTopLevel(int index);
   int runCommand(const TclFuzzCommand& command);
+  // Whether the command may run: object calls need a view object of at
+  // most kMaxObjectRows rows, rename a view object to rename.
+  bool mayRun(const TclFuzzCommand& command, int objc, Tcl_Obj* const objv[]);
+  // Whether name is the command of a view object.
+  bool isViewObject(Tcl_Obj* name) const;
+  // The row count of the view object name, or 0 when it gives none.
+  int objectRows(Tcl_Obj* name);
   // A new object (no references yet) for the word's value.
   Tcl_Obj* wordValue(const TclFuzzWord& word);
   // Counts one command against the budget; false (with an error result)

@@ -4,12 +4,14 @@
 #include "tclbinding/fuzz/tcl_fuzz_script.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 const char* const kDvWords[] = {"get",  "set",  "cursor", "row",    "view",
                                 "file", "loop", "select", "channel"};
-const char* const kControlWords[] = {"break", "continue", "error", "return"};
+const char* const kControlWords[] = {"break", "continue", "error", "return",
+                                     "rename"};
 // The options of dv::file, for telling which words name files.
 const char* const kFileOptions[] = {"open",     "end",        "close", "commit",
                                     "rollback", "load",       "save",  "views",
@@ -112,10 +114,10 @@ std::string CommandName(const std::string& word) {
 }
 
 // The option of a table that word selects as Tcl_GetIndexFromObj would
-// (exact word or unique prefix), or null.
-template <size_t N>
-const char* UniqueOption(const std::string& word,
-                         const char* const (&options)[N]) {
+// (exact word or unique prefix), or null. options is an array or a vector
+// of option words.
+template <typename Options>
+const char* UniqueOption(const std::string& word, const Options& options) {
   const char* found = nullptr;
   int prefixMatches = 0;
   for (const char* option : options) {
@@ -126,6 +128,13 @@ const char* UniqueOption(const std::string& word,
     }
   }
   return prefixMatches == 1 ? found : nullptr;
+}
+
+// The option of dv::file that word selects, or null.
+const char* FileOption(const std::string& word) {
+  static const std::vector<const char*> options(std::begin(kFileOptions),
+                                                std::end(kFileOptions));
+  return UniqueOption(word, options);
 }
 
 // Text as Tcl keeps it: a zero byte becomes the two-byte form Tcl uses
@@ -257,6 +266,79 @@ void FenceSelect(std::vector<TclFuzzWord>& words, const RawCommand& raw) {
   }
 }
 
+// --- View objects ---
+
+const std::vector<const char*>& ObjectOptions() {
+  static const std::vector<const char*> options = {
+      "close",      "delete", "exists", "find",   "get",
+      "properties", "insert", "open",   "search", "select",
+      "set",        "size",   "loop",   "view",   "info"};
+  return options;
+}
+
+const std::vector<const char*>& ViewOptions() {
+  static const std::vector<const char*> options = {
+      "layout",   "delete", "size", "properties", "locate",
+      "restrict", "open",   "new",  "info"};
+  return options;
+}
+
+TclFuzzWord ObjectNameWord(const RawWord& raw) {
+  const std::vector<std::string>& names = TclFuzzScript::objectNames();
+  for (const std::string& name : names)
+    if (raw.text == name) return TclFuzzWord{TclFuzzWord::kText, name, 0};
+  return TclFuzzWord{TclFuzzWord::kText, names[Hash(raw.text) % names.size()],
+                     0};
+}
+
+// A first word "$" or "$name" (the command is that value) or one of the
+// object names.
+bool IsObjectCall(const RawWord& raw) {
+  if (raw.braced || raw.text.empty()) return false;
+  if (raw.text[0] == '$') return true;
+  for (const std::string& name : TclFuzzScript::objectNames())
+    if (!name.empty() && raw.text == name) return true;
+  return false;
+}
+
+// dv::view open path ?name? and dv::view new ?name?: the name is one of
+// objectNames. The option is matched against the literal word.
+void FenceViewCommand(TclFuzzCommand& command, const RawCommand& raw) {
+  std::vector<TclFuzzWord>& words = command.words;
+  if (words.size() < 2) return;
+  words[1] = TextWord(raw[1].text);
+  const char* option = UniqueOption(words[1].text, ViewOptions());
+  if (option == nullptr) return;
+  const size_t nameWord = std::strcmp(option, "open") == 0  ? 3
+                          : std::strcmp(option, "new") == 0 ? 2
+                                                            : 0;
+  if (nameWord > 0 && words.size() > nameWord)
+    words[nameWord] = ObjectNameWord(raw[nameWord]);
+}
+
+// rename old ?new?: new is one of objectNames ("" deletes).
+void FenceRename(TclFuzzCommand& command, const RawCommand& raw) {
+  if (command.words.size() > 2) command.words[2] = ObjectNameWord(raw[2]);
+}
+
+// $obj loop var ?first? ?limit? ?step? body: var from the fixed set, the
+// expressions fenced; the body is left to the caller. $obj select: its
+// patterns fenced as those of dv::select. Whether the option
+// is loop is decided on the literal word. Returns whether it is a loop.
+bool FenceObjectCall(TclFuzzCommand& command, const RawCommand& raw) {
+  std::vector<TclFuzzWord>& words = command.words;
+  const size_t count = words.size();
+  if (count < 3) return false;
+  words[1] = TextWord(raw[1].text);
+  const char* option = UniqueOption(words[1].text, ObjectOptions());
+  if (option != nullptr && std::strcmp(option, "select") == 0)
+    FenceSelect(words, raw);
+  if (option == nullptr || std::strcmp(option, "loop") != 0) return false;
+  words[2] = VariableNameWord(raw[2]);
+  for (size_t i = 3; i + 1 < count; ++i) words[i] = ExpressionWord(raw[i]);
+  return true;
+}
+
 // Makes the words of a dv:: command safe and meaningful for it (see
 // tcl_fuzz_script.h); the body of dv::loop is left to the caller.
 void FenceCommand(TclFuzzCommand& command, const RawCommand& raw) {
@@ -270,6 +352,10 @@ void FenceCommand(TclFuzzCommand& command, const RawCommand& raw) {
     for (size_t i = 3; i + 1 < count; ++i) words[i] = ExpressionWord(raw[i]);
   } else if (name == "dv::select") {
     FenceSelect(words, raw);
+  } else if (name == "dv::view") {
+    FenceViewCommand(command, raw);
+  } else if (name == "rename") {
+    FenceRename(command, raw);
   } else if (name == "dv::file" && count > 1) {
     // The option is matched against the literal word, so that which words
     // name files is known here.
@@ -304,6 +390,11 @@ TclFuzzScript::TclFuzzScript(const uint8_t* data, size_t size)
   }
 }
 
+const std::vector<std::string>& TclFuzzScript::objectNames() {
+  static const std::vector<std::string> names = {"", "vo1", "vo2"};
+  return names;
+}
+
 const std::vector<std::string>& TclFuzzScript::variableNames() {
   // Scalars, an array element and its array, a namespace variable, and a
   // name in a namespace that does not exist.
@@ -315,13 +406,21 @@ const std::vector<std::string>& TclFuzzScript::variableNames() {
 void TclFuzzScript::parseScript(const std::string& text, int index, int depth) {
   for (const RawCommand& raw : SplitCommands(text, kMaxCommands, kMaxWords)) {
     TclFuzzCommand command;
+    command.objectCall = IsObjectCall(raw[0]);
     command.words.push_back(
-        TclFuzzWord{TclFuzzWord::kText, CommandName(raw[0].text), 0});
+        command.objectCall
+            ? ClassifyWord(raw[0])
+            : TclFuzzWord{TclFuzzWord::kText, CommandName(raw[0].text), 0});
     for (size_t i = 1; i < raw.size(); ++i)
       command.words.push_back(ClassifyWord(raw[i]));
-    FenceCommand(command, raw);
-    if (command.words[0].text == "dv::loop" && raw.size() > 2)
-      command.words.back() = bodyWord(raw.back().text, depth);
+    bool hasBody = false;
+    if (command.objectCall) {
+      hasBody = FenceObjectCall(command, raw);
+    } else {
+      FenceCommand(command, raw);
+      hasBody = command.words[0].text == "dv::loop" && raw.size() > 2;
+    }
+    if (hasBody) command.words.back() = bodyWord(raw.back().text, depth);
     scripts_[index].push_back(std::move(command));
   }
 }

@@ -7,9 +7,12 @@
 //   - a word that begins with "{" runs to its matching "}" (nesting
 //     counted) and stands for the text between them;
 //   - the first word names the command: one of the dv:: command words
-//     (with or without "dv::"), or break, continue, error, return; any
-//     other first word picks a dv:: command by its bytes, so that every
-//     mutation still runs something;
+//     (with or without "dv::"), or break, continue, error, return, rename;
+//     a first word "$" or "$name" calls the view object whose command
+//     name is that value, and a first word of objectNames calls that
+//     object (an object call); any other first word picks a
+//     dv:: command by its bytes, so that every mutation still runs
+//     something;
 //   - "$" stands for the result of the previous command, "$name" for the
 //     value of the Tcl variable name (so cursor objects travel between
 //     commands as objects, as in real scripts), "@k" for the k-th file of
@@ -19,13 +22,20 @@
 // commands through Tcl_EvalObjv, and the few places where a dv:: command
 // evaluates or touches the outside world are fenced in here:
 //   - file names (dv::file open, dv::file end) are always sandbox files;
-//   - variable names (dv::cursor, dv::loop) come from a fixed set;
-//   - the expressions of dv::loop keep only digits, signs, blanks,
-//     parentheses and hex letters, so no command or variable substitution
-//     and no exponentiation can happen;
-//   - a dv::loop body is parsed as a nested script (at most kMaxDepth deep)
-//     and run by the runner's own command.
-//   - the patterns of dv::select (-glob, -globnc, -regexp) are cut to what
+//   - variable names (dv::cursor, dv::loop, the loop of view objects)
+//     come from a fixed set;
+//   - the expressions of dv::loop and of the loop of view objects keep
+//     only digits, signs, blanks, parentheses and hex letters, so no
+//     command or variable substitution and no exponentiation can happen;
+//   - a loop body (dv::loop, $obj loop) is parsed as a nested script (at
+//     most kMaxDepth deep) and run by the runner's own command;
+//   - view objects get names from a fixed set (objectNames) or name
+//     themselves, so that no object replaces a command of Tcl or of the
+//     runner; rename takes an object (checked by the runner when it runs)
+//     to a name of that set or deletes it; an object call whose value is
+//     not a view object is not run;
+//   - the patterns of dv::select and of the select option of view objects
+//     (-glob, -globnc, -regexp) are cut to what
 //     Tcl matches in bounded time: at most 64 bytes, at most two "*" in a
 //     glob pattern, no counted repetitions or back references in a regular
 //     expression (Tcl's own matching would otherwise run for minutes on a
@@ -60,6 +70,9 @@ struct TclFuzzWord {
 
 struct TclFuzzCommand {
   std::vector<TclFuzzWord> words;  // words[0] is the command name
+  // words[0] is the value of a variable or of the last result, to be run
+  // only when it names a view object.
+  bool objectCall = false;
 };
 
 class TclFuzzScript {
@@ -85,6 +98,8 @@ class TclFuzzScript {
 
   // The Tcl variable names a fuzz script may write.
   static const std::vector<std::string>& variableNames();
+  // The names a fuzz script may give view objects ("" names none).
+  static const std::vector<std::string>& objectNames();
 
  private:
   // Parses text as script number index, at the given nesting depth.
