@@ -126,18 +126,19 @@ class DorvaneContender : public Contender {
     });
   }
 
-  // Ordered: u kept in id order by an ordered view, which puts each row at
-  // its id's place whatever position is asked. Blocked: u holds blocks,
-  // each row goes to its position in the flat view.
+  // u holds blocks. Blocked: each row goes to its position in the flat
+  // view. Ordered: an ordered view over the blocked one (the layout for
+  // large ordered tables) keeps u in id order, putting each row at its
+  // id's place whatever position is asked.
   bool insertRows(const std::string& path, const RowData& rows,
                   const std::vector<Insert>& inserts, bool blocked,
                   Outcome& out) override {
     Result<Storage> db = Storage::open(path, OpenMode::kReadWrite);
     if (!db.ok()) return out.fail(db.status().toString());
-    Result<View> u = db->define(blocked ? "u[_B[id:I,name:S,score:D,grp:I]]"
-                                        : "u[id:I,name:S,score:D,grp:I]");
+    Result<View> u = db->define("u[_B[id:I,name:S,score:D,grp:I]]");
     if (!u.ok()) return out.fail(u.status().toString());
-    Result<View> table = blocked ? u->blocked() : u->ordered();
+    Result<View> flat = u->blocked();
+    Result<View> table = blocked || !flat.ok() ? flat : flat->ordered();
     if (!table.ok()) return out.fail(table.status().toString());
     NewRow values;
     for (const Insert& at : inserts) {

@@ -21,7 +21,8 @@
 //                                index (built first if missing, untimed)
 //   <program> insordered FILE ROWS  a new FILE, 100,000 rows inserted one
 //                                by one in random id order into a table
-//                                kept in id order, committed
+//                                kept in id order (ours: an ordered view
+//                                over a blocked one), committed
 //   <program> insblocked FILE ROWS  the same into a table kept in blocks,
 //                                each row at a random position
 //   <program> bigload FILE ROWS  a new FILE of ROWS rows with a 64 KiB bytes

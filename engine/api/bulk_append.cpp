@@ -10,10 +10,9 @@
 
 #include "api/access.h"
 #include "api/errors.h"
-#include "core/byte_buf.h"
 #include "core/cell_ref.h"
+#include "core/column_append.h"
 #include "core/handler.h"
-#include "core/handler_seq.h"
 #include "core/row_value.h"
 #include "core/sequence.h"
 #include "core/value_batch.h"
@@ -107,7 +106,7 @@ Status validate(c4_Sequence& rows, const ColumnBatch& batch) {
 // Most rows per batch handed to a column: a column opens room for a batch
 // in one step, and the batch's copy of the values stays small (texts and
 // bytes also end a batch once it is full, c4_ValueBatch::kFullBytes).
-constexpr size_t kBatchRows = 4096;
+constexpr size_t kBatchRows = c4_ColumnAppend::kBatchRows;
 
 // The bytes the engine stores for a text (up to its first NUL, then a
 // NUL; nothing for the empty text) or a bytes value (as it is).
@@ -195,20 +194,14 @@ void appendByColumns(c4_Sequence& rows, const ColumnBatch& batch) {
     if (given.size() <= static_cast<size_t>(at)) given.resize(at + 1, nullptr);
     given[static_cast<size_t>(at)] = &column;
   }
-  const int count = static_cast<int>(batch.rowCount());
-  const int start = rows.rowCount();
-  rows.setRowCount(start + count);
-  c4_ByteBuf cleared;
-  for (int c = 0; c < rows.handlerCount(); ++c) {
-    c4_Handler& h = *rows.handlerAt(c);
-    const size_t slot = static_cast<size_t>(c);
-    if (slot < given.size() && given[slot] != nullptr) {
-      insertColumn(h, start, *given[slot]);
-    } else {
-      h.clearedValue(cleared);
-      h.insertValues(start, cleared, count);
-    }
+  c4_ColumnAppend append(rows, static_cast<int>(batch.rowCount()));
+  for (size_t c = 0; c < given.size(); ++c) {
+    if (given[c] == nullptr) continue;
+    const int column = static_cast<int>(c);
+    insertColumn(*rows.handlerAt(column), append.start(), *given[c]);
+    append.given(column);
   }
+  append.finish();
 }
 
 // Any other view: one row at a time, each built in a row value from a
@@ -240,8 +233,7 @@ Status appendColumns(c4_Sequence& rows, const ColumnBatch& batch) {
         rows.ensureColumn(Access::prop(column.field)) < 0)
       return cannotAddColumn(column.field);
   }
-  const c4_HandlerSeq* table = dynamic_cast<c4_HandlerSeq*>(&rows);
-  if (table != nullptr && table->storesRows() && rows.dependents() == nullptr) {
+  if (c4_ColumnAppend::fits(rows)) {
     appendByColumns(rows, batch);
   } else if (!appendByRows(rows, batch)) {
     return refusal(rows, "the view cannot grow by " +

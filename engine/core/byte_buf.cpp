@@ -33,7 +33,21 @@ c4_ByteBuf& c4_ByteBuf::operator=(const c4_ByteBuf& other) {
 }
 
 c4_ByteBuf& c4_ByteBuf::operator=(c4_ByteBuf&& other) noexcept {
-  swap(other);
+  if (this == &other) return *this;
+  // Takes other's range over (copying inline bytes) and leaves it empty:
+  // cheaper than a swap, which also moves this buffer's inline area.
+  freeOwned();
+  if (other.isInline()) {
+    std::memcpy(inline_, other.inline_, static_cast<size_t>(other.size_));
+    data_ = inline_;
+  } else {
+    data_ = other.data_;
+  }
+  size_ = other.size_;
+  owned_ = other.owned_;
+  other.data_ = nullptr;
+  other.size_ = 0;
+  other.owned_ = false;
   return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -235,11 +236,24 @@ KeyValues::iterator entryAt(KeyValues& model, int row) {
   return std::next(model.begin(), row);
 }
 
-void changeOrdered(std::mt19937& random, c4_ViewHandle& view,
-                   KeyValues& model) {
+// How an ordered model test changes its view: keys are drawn from
+// [0, keys), and inserts are `inserts` percent of the changes (the rest
+// is split as before among removals, key, row and value writes).
+struct OrderedChanges {
+  int keys;
+  int inserts;
+};
+
+void changeOrdered(std::mt19937& random, c4_ViewHandle& view, KeyValues& model,
+                   const OrderedChanges& changes) {
   const int rows = static_cast<int>(model.size());
-  const int what = pick(random, 100);
-  const int key = pick(random, 300);
+  // Percentages past the inserts' share, spread over 40 .. 100.
+  const int drawn = pick(random, 100);
+  const int what =
+      drawn < changes.inserts
+          ? 0
+          : 40 + (drawn - changes.inserts) * 60 / (100 - changes.inserts);
+  const int key = pick(random, changes.keys);
   const int value = pick(random, 1000);
   if (what < 40 || rows == 0) {
     EXPECT_TRUE(view.insertAt(pick(random, rows + 1), keyValue(key, value), 1));
@@ -273,21 +287,43 @@ void changeOrdered(std::mt19937& random, c4_ViewHandle& view,
                 : static_cast<int>(std::distance(model.begin(), found)));
 }
 
-TEST_P(OrganisedViewsModel, OrderedViewsFollowAMapThroughCommitsAndReloads) {
-  std::mt19937 random(GetParam());
-  StoredModel<KeyValues> stored("ord[k:I,v:I]");
-  c4_ViewHandle view = stored.view("ord").ordered();
-  for (int step = 0; step < 600; ++step) {
+// Runs `steps` random changes through the ordered view make() gives on
+// the stored view; the whole view is compared with the model every
+// `checkEvery` steps and after each storage step (every `storeEvery`).
+void runOrderedModel(const char* layout,
+                     const std::function<c4_ViewHandle(c4_ViewHandle)>& make,
+                     const OrderedChanges& changes, int steps, int checkEvery,
+                     int storeEvery) {
+  std::mt19937 random(testing::TestWithParam<unsigned>::GetParam());
+  StoredModel<KeyValues> stored(layout);
+  c4_ViewHandle view = make(stored.view("ord"));
+  for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
-    changeOrdered(random, view, stored.model());
-    expectOrdered(view, stored.model());
-    if (step % 40 == 39) {
+    changeOrdered(random, view, stored.model(), changes);
+    if (step % checkEvery == 0) expectOrdered(view, stored.model());
+    if (step % storeEvery == storeEvery - 1) {
       view = c4_ViewHandle();  // lets go of the old storage
       stored.storageStep(random);
-      view = stored.view("ord").ordered();
+      view = make(stored.view("ord"));
       expectOrdered(view, stored.model());
     }
   }
+  expectOrdered(view, stored.model());
+}
+
+TEST_P(OrganisedViewsModel, OrderedViewsFollowAMapThroughCommitsAndReloads) {
+  runOrderedModel(
+      "ord[k:I,v:I]", [](c4_ViewHandle base) { return base.ordered(); },
+      OrderedChanges{300, 40}, 600, 1, 40);
+}
+
+// The layout for large ordered tables: enough rows, from keys spread
+// widely, that blocks split and join under the ordered view.
+TEST_P(OrganisedViewsModel, OrderedOverBlockedViewsFollowAMap) {
+  runOrderedModel(
+      "ord[_B[k:I,v:I]]",
+      [](c4_ViewHandle base) { return base.blocked().ordered(); },
+      OrderedChanges{1000000, 80}, 3000, 50, 250);
 }
 
 // --- Indexed ---

@@ -426,7 +426,10 @@ class View {
   // This view, trusted to be ascending and unique in its first numKeys
   // columns, kept so: an insert ignores the position asked and goes to its
   // key's place (replacing the row holding that key), and writing a key
-  // cell moves the row. Lookups bisect.
+  // cell moves the row. Lookups bisect. An insert moves every row after
+  // its place in this view, so a large ordered table should sit over a
+  // blocked view (`blocked()` of a view with "_B", then `ordered()`),
+  // where an insert moves the rows of one block only.
   Result<View> ordered(int numKeys = 1) const;
   // This view with an index on keys (columns of this view) kept in map,
   // whose first column is an int column listing row numbers in key order

@@ -440,13 +440,14 @@ size_t c4_InlineOffsets::entryAt(int row) const {
   return size_t(at - entries_.begin());
 }
 
-void c4_InlineOffsets::insertSparse(int row, const std::vector<Run>& runs,
+void c4_InlineOffsets::insertSparse(int row, const Run* runs, size_t count,
                                     int rows, int64_t added) {
   const size_t at = entryAt(row);
   std::vector<Entry> opened;
   int next = row;
   int start = at < entries_.size() ? entries_[at].start : total_;
-  for (const Run& run : runs) {
+  for (const Run* it = runs; it != runs + count; ++it) {
+    const Run& run = *it;
     if (run.count <= 0) continue;
     for (int k = 0; k < run.count && run.length > 0; ++k) {
       opened.push_back(Entry{next + k, start, run.length});
@@ -544,14 +545,21 @@ void c4_InlineOffsets::shiftFrom(size_t at, int64_t diff) {
 }
 
 void c4_InlineOffsets::insertRows(int row, int length, int count) {
-  insertRuns(row, {Run{length, count}});
+  const Run run{length, count};
+  insertRuns(row, &run, 1);
 }
 
 void c4_InlineOffsets::insertRuns(int row, const std::vector<Run>& runs) {
+  insertRuns(row, runs.data(), runs.size());
+}
+
+void c4_InlineOffsets::insertRuns(int row, const Run* runs, size_t count) {
+  const Run* const end = runs + count;
   int64_t rows = 0;
   int64_t added = 0;
   int64_t nonEmpty = 0;
-  for (const Run& run : runs) {
+  for (const Run* it = runs; it != end; ++it) {
+    const Run& run = *it;
     if (run.count <= 0) continue;
     rows += run.count;
     added += int64_t(run.length) * run.count;
@@ -563,16 +571,16 @@ void c4_InlineOffsets::insertRuns(int row, const std::vector<Run>& runs) {
     leaveVector(nonEmpty, rows_ + rows);
   if (form_ == Form::kSparse &&
       sparseFits(entries_.size() + size_t(nonEmpty), rows_ + rows)) {
-    insertSparse(row, runs, int(rows), added);
+    insertSparse(row, runs, count, int(rows), added);
     return;
   }
   materialize();
   size_t at = size_t(row) + 1;
   int64_t sum = sums_[size_t(row)];
   sums_.insert(sums_.begin() + long(at), size_t(rows), 0);
-  for (const Run& run : runs) {
-    for (int k = 0; k < run.count; ++k) {
-      sum += run.length;
+  for (const Run* it = runs; it != end; ++it) {
+    for (int k = 0; k < it->count; ++k) {
+      sum += it->length;
       sums_[at++] = int32_t(sum);
     }
   }

@@ -126,6 +126,7 @@ class c4_InlineOffsets {
   // Opens the runs' rows at row, in order, in one pass over the rows
   // after them.
   void insertRuns(int row, const std::vector<Run>& runs);
+  void insertRuns(int row, const Run* runs, size_t count);
   // Removes rows [row, row + count) and returns the bytes they held.
   Span removeRows(int row, int count);
   // Adds empty rows at the end up to rows in all.
@@ -162,7 +163,7 @@ class c4_InlineOffsets {
   static bool sparseFits(size_t count, int64_t rows);
   // Index of the first entry whose row is at least row.
   size_t entryAt(int row) const;
-  void insertSparse(int row, const std::vector<Run>& runs, int rows,
+  void insertSparse(int row, const Run* runs, size_t count, int rows,
                     int64_t added);
   Span removeSparse(int row, int count);
   void changeSparse(int row, int diff);

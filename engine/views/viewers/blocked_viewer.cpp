@@ -142,14 +142,15 @@ bool c4_BlockedViewer::addRows(int pos, const c4_RowCursor& row, int count) {
   if (!sound_ || pos < 0 || pos > rows || count < 0 || count > INT_MAX - rows)
     return false;
   if (count == 0) return true;
-  // A copy first: the row may be one of this view's.
-  const c4_RowValue copy = c4_SourceCells::rowFor(layout(), row);
+  // A copy first unless the row is detached: it may be one of this view's.
+  const c4_RowCursor& values =
+      c4_SourceCells::rowForSubview(layout(), row, rowCopy_);
   const c4_BlockOffsets::Location at = offsets_.locate(pos);
   if (!inStep(at.block, at.block)) return resync();
   dropCache(at.block);
   c4_ViewHandle block = blocks_.block(at.block);
   // Refused whole when the rows do not fit: nothing changed.
-  if (!block.insertAt(at.row, copy, count)) return false;
+  if (!block.insertAt(at.row, values, count)) return false;
   if (block.rowCount() != offsets_.rowsIn(at.block) + count) return resync();
   offsets_.shiftFrom(at.block, count);
   return balanceAfterInsert(at.block, pos == rows) || resync();

@@ -51,7 +51,9 @@
 #define DORVANE_VIEWS_VIEWERS_BLOCKED_VIEWER_H_
 
 #include <cstdint>
+#include <optional>
 
+#include "core/row_value.h"
 #include "core/view_handle.h"
 #include "views/viewers/block_base.h"
 #include "views/viewers/block_offsets.h"
@@ -116,6 +118,8 @@ class c4_BlockedViewer : public c4_LayoutViewer {
   c4_BlockBase blocks_;
   c4_BlockOffsets offsets_;
   RowCache cache_;
+  // The row being inserted, copied (source_cells.h).
+  std::optional<c4_RowValue> rowCopy_;
   bool sound_ = false;
   int64_t rowsMoved_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "core/cell_ref.h"
+#include "core/column_append.h"
 #include "core/handler.h"
 #include "core/row_value.h"
 #include "core/sequence.h"
@@ -111,6 +112,45 @@ bool c4_HashSlots::reset(int size) {
   if (!write(size, hashProp_, polynomial) || !write(size, rowProp_, 0))
     return false;
   return check() && size_ == size;
+}
+
+bool c4_HashSlots::load(const std::vector<Slot>& table) {
+  const int size = static_cast<int>(table.size());
+  const int32_t polynomial = polynomialFor(size);
+  if (polynomial == 0) return false;
+  if (loadColumns(table, polynomial)) return check() && size_ == size;
+  if (!reset(size)) return false;
+  for (int i = 0; i < size; ++i) {
+    const Slot& slot = table[static_cast<size_t>(i)];
+    if (!slot.neverUsed() && !setSlot(i, slot)) return false;
+  }
+  return true;
+}
+
+bool c4_HashSlots::loadColumns(const std::vector<Slot>& table,
+                               int32_t polynomial) {
+  c4_Sequence& seq = *map_.sequence();
+  if (!c4_ColumnAppend::fits(seq)) return false;
+  const int hashColumn = seq.ensureColumn(hashProp_);
+  const int rowColumn = seq.ensureColumn(rowProp_);
+  if (hashColumn < 0 || rowColumn < 0 || !isIntColumn(hashProp_) ||
+      !isIntColumn(rowProp_) || !map_.setRowCount(0))
+    return false;
+  // The slots, then row N: the polynomial and no freed slots.
+  std::vector<int32_t> hashes, rows;
+  hashes.reserve(table.size() + 1);
+  rows.reserve(table.size() + 1);
+  for (const Slot& slot : table) {
+    hashes.push_back(slot.hash);
+    rows.push_back(slot.row);
+  }
+  hashes.push_back(polynomial);
+  rows.push_back(0);
+  c4_ColumnAppend append(seq, static_cast<int>(hashes.size()));
+  append.insertFixed(hashColumn, hashes.data(), sizeof(int32_t));
+  append.insertFixed(rowColumn, rows.data(), sizeof(int32_t));
+  append.finish();
+  return true;
 }
 
 void c4_HashSlots::clear() {

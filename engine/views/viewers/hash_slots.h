@@ -24,6 +24,7 @@
 #define DORVANE_VIEWS_VIEWERS_HASH_SLOTS_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "core/prop.h"
 #include "core/view_handle.h"
@@ -95,6 +96,11 @@ class c4_HashSlots {
   // used, no freed ones). False when the map does not take it (the map's
   // properties have other types, or it refuses changes), leaving no table.
   bool reset(int size);
+  // Replaces the map's rows by the table `table` (its size a table size),
+  // with no freed slots, as reset() and setSlot() for each slot would.
+  // Written column by column when the map is a table of its own rows that
+  // no derived view follows, cell by cell otherwise. False as reset().
+  bool load(const std::vector<Slot>& table);
   // Removes every row of the map: no table.
   void clear();
   // Adds delta to the row of every slot in use whose row is at least
@@ -105,6 +111,8 @@ class c4_HashSlots {
   int32_t read(int row, const c4_Prop& prop) const;
   bool write(int row, const c4_Prop& prop, int32_t value);
   bool isIntColumn(const c4_Prop& prop) const;
+  // load() column by column; false when the map does not take it so.
+  bool loadColumns(const std::vector<Slot>& table, int32_t polynomial);
 
   c4_ViewHandle map_;
   c4_IntProp hashProp_;

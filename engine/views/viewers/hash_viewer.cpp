@@ -12,6 +12,13 @@
 #include "views/viewers/key_hash.h"
 #include "views/viewers/source_cells.h"
 
+namespace {
+
+// How many rows fillTable probes at once.
+constexpr int kLanes = 16;
+
+}  // namespace
+
 c4_HashViewer::c4_HashViewer(const c4_ViewHandle& base, int numKeys,
                              const c4_ViewHandle& map)
     : c4_LayoutViewer(base.clone()),
@@ -41,10 +48,9 @@ int c4_HashViewer::findKey(const c4_RowCursor& key, int& count) {
   return match.row;
 }
 
-c4_HashViewer::Key c4_HashViewer::keyOf(const c4_RowCursor& row) const {
-  Key key;
-  c4_KeyHash hash;
-  c4_ByteBuf value;
+template <typename Visit>
+void c4_HashViewer::eachKeyValue(const c4_RowCursor& row, Visit visit) const {
+  c4_ByteBuf cleared;
   for (int i = 0; i < keyCount(); ++i) {
     char type = keys_[i].typeCode();
     int at = 0;
@@ -52,18 +58,44 @@ c4_HashViewer::Key c4_HashViewer::keyOf(const c4_RowCursor& row) const {
         row.sequence != nullptr
             ? row.sequence->cellHandler(row.index, keys_[i].propId(), at)
             : nullptr;
+    const void* data = nullptr;
+    int size = 0;
     if (column != nullptr) {
-      column->fetchValue(at, value, true);
+      data = column->getItem(at, size);
       type = column->property().typeCode();
     } else {
-      c4_ValueTypes::clearedValue(type, value);
+      c4_ValueTypes::clearedValue(type, cleared);
+      data = cleared.data();
+      size = cleared.size();
     }
-    key.values.emplace_back(value.data(), value.size(), true);
-    key.types.push_back(type);
-    hash.add(i, type, value.data(), value.size());
+    visit(i, type, static_cast<const uint8_t*>(data), size);
   }
+}
+
+c4_HashViewer::Key c4_HashViewer::keyOf(const c4_RowCursor& row) const {
+  Key key;
+  c4_KeyHash hash;
+  eachKeyValue(row, [&](int i, char type, const uint8_t* data, int size) {
+    key.values.emplace_back(data, size, true);
+    key.types.push_back(type);
+    hash.add(i, type, data, size);
+  });
   key.hash = hash.value();
   return key;
+}
+
+std::vector<int32_t> c4_HashViewer::dataHashes() const {
+  const int rows = base_.rowCount();
+  std::vector<int32_t> hashes(static_cast<size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    c4_KeyHash hash;
+    eachKeyValue(c4_RowCursor(base_.sequence(), row),
+                 [&](int i, char type, const uint8_t* data, int size) {
+                   hash.add(i, type, data, size);
+                 });
+    hashes[static_cast<size_t>(row)] = hash.value();
+  }
+  return hashes;
 }
 
 bool c4_HashViewer::keySame(int row, const Key& key) {
@@ -137,16 +169,75 @@ bool c4_HashViewer::rebuildTable(int64_t minUsed) {
   // no slot for some row: such a table is built again twice as large.
   int size = c4_HashSlots::sizeFor(minUsed);
   while (size != 0) {
-    if (!slots_.reset(size)) break;
-    const int rows = base_.rowCount();
-    int row = 0;
-    while (row < rows && insertSlot(row)) ++row;
-    if (row == rows) return true;
+    std::vector<c4_HashSlots::Slot> table;
+    if (fillTable(size, table)) {
+      if (slots_.load(table)) return true;
+      break;
+    }
     size = size < c4_HashSlots::kMaxSize ? size * 2 : 0;
   }
   // No table rather than one that misses rows: lookups then scan.
   slots_.clear();
   return false;
+}
+
+bool c4_HashViewer::fillTable(int size,
+                              std::vector<c4_HashSlots::Slot>& table) {
+  using Slot = c4_HashSlots::Slot;
+  table.assign(static_cast<size_t>(size), Slot{0, -1});
+  const std::vector<int32_t> hashes = dataHashes();
+  const int rows = static_cast<int>(hashes.size());
+  // The slots of a large table lie far apart in memory, so several rows
+  // probe at once, taking turns: each turn looks at one row's slot, which
+  // was fetched a turn earlier, and fetches the row's next slot while the
+  // other rows are looked at.
+  struct Lane {
+    int row;
+    c4_HashSlots::Probe probe;
+  };
+  const auto fetch = [&table](const Lane& lane) {
+    __builtin_prefetch(&table[static_cast<size_t>(lane.probe.slot())], 1);
+  };
+  int next = 0;
+  const auto laneForNext = [&]() {
+    const Lane lane{
+        next, c4_HashSlots::Probe(hashes[static_cast<size_t>(next)], size)};
+    fetch(lane);
+    ++next;
+    return lane;
+  };
+  std::vector<Lane> lanes;
+  while (next < rows && next < kLanes) lanes.push_back(laneForNext());
+  while (!lanes.empty()) {
+    for (size_t l = 0; l < lanes.size();) {
+      Lane& lane = lanes[l];
+      ++stats_.probes;
+      const int32_t hash = hashes[static_cast<size_t>(lane.row)];
+      Slot& slot = table[static_cast<size_t>(lane.probe.slot())];
+      if (slot.neverUsed()) {
+        slot = Slot{hash, lane.row};
+      } else if (slot.hash == hash &&
+                 keySame(slot.row, keyOf(base_.row(lane.row)))) {
+        // Rows with one key (the data was changed directly): the later
+        // row keeps the slot, as inserting them in order would leave it.
+        slot.row = std::max(slot.row, lane.row);
+      } else {
+        if (!lane.probe.next()) return false;
+        fetch(lane);
+        ++l;
+        continue;
+      }
+      // The row has its slot: the lane takes the next row.
+      if (next < rows) {
+        lane = laneForNext();
+        ++l;
+      } else {
+        lane = lanes.back();
+        lanes.pop_back();
+      }
+    }
+  }
+  return true;
 }
 
 bool c4_HashViewer::haveTable() { return mapIsOwn_ && slots_.check(); }

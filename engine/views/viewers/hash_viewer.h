@@ -103,6 +103,13 @@ class c4_HashViewer : public c4_LayoutViewer {
   // The key of the cursor's row, read by property id; a key property the
   // row lacks reads as its default.
   Key keyOf(const c4_RowCursor& row) const;
+  // Calls visit(i, type, data, size) with key column i's value of the
+  // cursor's row, borrowed until the next call (type: the code of the
+  // column it came from).
+  template <typename Visit>
+  void eachKeyValue(const c4_RowCursor& row, Visit visit) const;
+  // The key hash of every data row, in row order.
+  std::vector<int32_t> dataHashes() const;
   // Whether data row `row` holds key.
   bool keySame(int row, const Key& key);
   // Whether values holds data row `row`'s key columns byte for byte.
@@ -118,8 +125,15 @@ class c4_HashViewer : public c4_LayoutViewer {
   // insertSlot, or when the row finds no slot (the table is damaged or
   // too full for its probes) a new, larger table.
   bool enterRow(int row);
-  // A new table for at least minUsed rows holding every data row.
+  // A new table for at least minUsed rows holding every data row, built
+  // in memory (fillTable) and then stored in the map whole.
   bool rebuildTable(int64_t minUsed);
+  // Enters every data row into a new table of size slots, several rows
+  // probing at a time: each row takes the first slot of its probe that
+  // is never used or holds its key (then the later row of the two keeps
+  // it), so lookups find every key as in a table the rows entered one by
+  // one. False when some row's probe finds no slot.
+  bool fillTable(int size, std::vector<c4_HashSlots::Slot>& table);
   // Whether the map holds a table now; ensureTable builds one when not.
   bool haveTable();
   bool ensureTable();

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "testing/hashed_fixtures.h"
 #include "testing/view_fixtures.h"
 #include "testing/viewer_fixtures.h"
+#include "views/viewers/key_hash.h"
 
 namespace {
 
@@ -345,6 +350,77 @@ TEST(HashViewer, ReusesAMapThatFitsItsData) {
   const c4_ViewHandle small = dataOf(numberedKeys(3)).hashed(map);
   EXPECT_EQ(hashViewerOf(small).stats().rebuilds, 1);
   EXPECT_EQ(map.rowCount(), 4 + 1);
+}
+
+// The hash of an int key as a hashed view takes it.
+int32_t hashOfIntKey(int32_t key) {
+  c4_KeyHash hash;
+  hash.add(0, 'I', reinterpret_cast<const uint8_t*>(&key), sizeof key);
+  return hash.value();
+}
+
+// Checks that map holds a table for data whose int key a holds, as one
+// that the rows entered one by one in order could be: every key sits in
+// the first slot of its probe that was never used or held it, i.e. no
+// slot before it on the probe is never used, with its last row; every
+// slot in use holds such a key; row N holds the polynomial and no freed
+// slots.
+void expectTableOfIntKeys(const c4_ViewHandle& map, const c4_ViewHandle& data) {
+  const int size = c4_HashSlots::sizeFor(data.rowCount());
+  ASSERT_EQ(map.rowCount(), size + 1);
+  const IntRows slots = intRowsOf(map, {H, R});
+  std::map<int32_t, int> lastRow;
+  for (int row = 0; row < data.rowCount(); ++row)
+    lastRow[data.cell(row, a).asInt()] = row;
+  int inUse = 0;
+  for (const IntRow& slot : slots) inUse += slot[1] >= 0;
+  EXPECT_EQ(inUse, static_cast<int>(lastRow.size()) + 1);  // and row N
+  EXPECT_EQ(slots.back(), (IntRow{c4_HashSlots::polynomialFor(size), 0}));
+  for (const auto& [key, row] : lastRow) {
+    const int32_t hash = hashOfIntKey(key);
+    c4_HashSlots::Probe probe(hash, size);
+    for (;;) {
+      const IntRow& slot = slots[static_cast<size_t>(probe.slot())];
+      ASSERT_GE(slot[1], 0) << "key " << key << " not reached";
+      if (slot[0] == hash && data.cell(slot[1], a).asInt() == key) {
+        EXPECT_EQ(slot[1], row) << key;
+        break;
+      }
+      ASSERT_TRUE(probe.next()) << key;
+    }
+  }
+}
+
+// The table is built in memory and stored whole; a map that a derived view
+// follows is written cell by cell so that the follower sees it. Either way
+// the map holds a table that entering the rows one by one could give,
+// duplicate keys (written to the data directly) included, and the same
+// one.
+TEST(HashViewer, BuildsATableAsEnteringTheRowsOneByOneWould) {
+  std::vector<int> keys;
+  for (int i = 0; i < 3000; ++i) keys.push_back(i * 37 + 5);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(18));
+  IntRows rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back({keys[i], i});
+  rows[2500][0] = rows[98][0];
+  rows[42][0] = rows[43][0];
+  const c4_ViewHandle data = intTable({a, b}, rows);
+
+  c4_ViewHandle map = propertyList({H, R});
+  const c4_ViewHandle hashed = data.hashed(map);
+  expectTableOfIntKeys(map, data);
+
+  c4_ViewHandle followed = propertyList({H, R});
+  const c4_ViewHandle follower = followed.sorted();
+  const c4_ViewHandle again = data.hashed(followed);
+  EXPECT_EQ(intRowsOf(followed, {H, R}), intRowsOf(map, {H, R}));
+  EXPECT_EQ(follower.rowCount(), map.rowCount());
+
+  for (int i = 0; i < 3000; i += 7) {
+    const c4_RowValue key = c4_RowValue::of(a, rows[i][0]);
+    const int want = i == 98 ? 2500 : i == 42 ? 43 : i;
+    EXPECT_EQ(hashed.find(key), want) << i;
+  }
 }
 
 // Maps that do not match their data, damaged under a live hashed view or

@@ -56,17 +56,40 @@ void c4_KeyOrder::baseValue(int row, const c4_Prop& prop,
     c4_ValueTypes::clearedValue(prop.typeCode(), bytes);
 }
 
-int c4_KeyOrder::compare(int row, const c4_RowCursor& key) {
+c4_KeyOrder::Values c4_KeyOrder::valuesOf(const c4_RowCursor& key) const {
+  Values values;
+  c4_ByteBuf value;
+  for (const c4_Prop& prop : keys_) {
+    keyValue(key, prop, value);
+    values.emplace_back(value.data(), value.size(), true);
+  }
+  return values;
+}
+
+template <typename KeyAt>
+int c4_KeyOrder::compareWith(int row, KeyAt keyAt) {
   ++comparisons_;
   c4_ByteBuf own;
-  c4_ByteBuf other;
-  for (const c4_Prop& prop : keys_) {
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const c4_Prop& prop = keys_[i];
     baseValue(row, prop, own);
-    keyValue(key, prop, other);
-    const int d = c4_ValueTypes::compareValues(prop.typeCode(), own, other);
+    const int d = c4_ValueTypes::compareValues(prop.typeCode(), own, keyAt(i));
     if (d != 0) return d;
   }
   return 0;
+}
+
+int c4_KeyOrder::compare(int row, const c4_RowCursor& key) {
+  c4_ByteBuf other;
+  return compareWith(row, [&](size_t i) -> const c4_ByteBuf& {
+    keyValue(key, keys_[i], other);
+    return other;
+  });
+}
+
+int c4_KeyOrder::compare(int row, const Values& key) {
+  return compareWith(row,
+                     [&key](size_t i) -> const c4_ByteBuf& { return key[i]; });
 }
 
 bool c4_KeyOrder::sameBytes(int row, const c4_RowCursor& values) const {

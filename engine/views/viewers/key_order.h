@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/byte_buf.h"
 #include "core/prop.h"
 #include "core/row_cursor.h"
 #include "core/view_handle.h"
@@ -33,9 +34,14 @@ class c4_KeyOrder {
   // Whether key holds every key property with the base's type.
   bool coveredBy(const c4_RowCursor& key) const;
 
+  // A key's values of the key properties, in key order, each owned.
+  using Values = std::vector<c4_ByteBuf>;
+  Values valuesOf(const c4_RowCursor& key) const;
+
   // The order of base row `row` against key: negative when the row comes
-  // first.
+  // first. The key's values may be read once (valuesOf) for many rows.
   int compare(int row, const c4_RowCursor& key);
+  int compare(int row, const Values& key);
   // Whether the key cells of base row `row` hold the same bytes as those
   // of values (texts differing in letter case differ here).
   bool sameBytes(int row, const c4_RowCursor& values) const;
@@ -68,6 +74,9 @@ class c4_KeyOrder {
                        c4_ByteBuf& bytes);
   // Base's cell, or prop's default when the row or column is missing.
   void baseValue(int row, const c4_Prop& prop, c4_ByteBuf& bytes) const;
+  // compare, with key property i's value given by keyAt(i).
+  template <typename KeyAt>
+  int compareWith(int row, KeyAt keyAt);
 
   c4_ViewHandle base_;
   std::vector<c4_Prop> keys_;

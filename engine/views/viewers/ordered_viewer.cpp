@@ -24,13 +24,14 @@ c4_OrderedViewer::c4_OrderedViewer(const c4_ViewHandle& base, int numKeys)
       base_(base),
       keys_(base, leadingProps(base, numKeys)) {}
 
-int c4_OrderedViewer::lowerBound(const c4_RowCursor& key) {
+int c4_OrderedViewer::lowerBound(const c4_KeyOrder::Values& key) {
   return c4_KeyOrder::bisect(
       base_.rowCount(), [&](int row) { return keys_.compare(row, key) < 0; });
 }
 
-int c4_OrderedViewer::findKey(const c4_RowCursor& key, int& count) {
-  if (!keys_.coveredBy(key)) return -1;
+int c4_OrderedViewer::findKey(const c4_RowCursor& cursor, int& count) {
+  if (!keys_.coveredBy(cursor)) return -1;
+  const c4_KeyOrder::Values key = keys_.valuesOf(cursor);
   const int first = lowerBound(key);
   // Only rows that compare equal count, so a base out of order never
   // reports a row whose key differs.
@@ -73,9 +74,10 @@ bool c4_OrderedViewer::addRows(int, const c4_RowCursor& row, int count) {
   if (count < 0) return false;
   if (count == 0) return true;
   // A copy first: the row may be one of this view's.
-  const c4_RowValue copy = c4_SourceCells::rowFor(base_, row);
-  const int at = lowerBound(copy);
-  if (at < base_.rowCount() && keys_.compare(at, copy) == 0)
+  const c4_RowCursor& copy = c4_SourceCells::copyRow(base_, row, rowCopy_);
+  const c4_KeyOrder::Values key = keys_.valuesOf(copy);
+  const int at = lowerBound(key);
+  if (at < base_.rowCount() && keys_.compare(at, key) == 0)
     return base_.setAtGrow(at, copy);
   return base_.insertAt(at, copy, 1);
 }

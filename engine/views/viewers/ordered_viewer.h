@@ -26,7 +26,9 @@
 #define DORVANE_VIEWS_VIEWERS_ORDERED_VIEWER_H_
 
 #include <cstdint>
+#include <optional>
 
+#include "core/row_value.h"
 #include "core/view_handle.h"
 #include "views/viewers/key_order.h"
 #include "views/viewers/layout_viewer.h"
@@ -50,12 +52,14 @@ class c4_OrderedViewer : public c4_LayoutViewer {
 
  private:
   // The first base row not ordering before key.
-  int lowerBound(const c4_RowCursor& key);
+  int lowerBound(const c4_KeyOrder::Values& key);
   // Puts base row `row`, whose key changed, at its key's place.
   bool reposition(int row);
 
   c4_ViewHandle base_;
   c4_KeyOrder keys_;
+  // The row being inserted, copied (source_cells.h).
+  std::optional<c4_RowValue> rowCopy_;
 };
 
 #endif  // DORVANE_VIEWS_VIEWERS_ORDERED_VIEWER_H_

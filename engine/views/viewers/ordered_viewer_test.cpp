@@ -1,7 +1,8 @@
 // Tests for ordered views (c4_ViewHandle::ordered, c4_OrderedViewer):
 // inserts and key changes keep the rows unique and in key order, lookups
-// narrow to the matching row with a logarithmic number of comparisons,
-// and a base out of order is never answered with a wrong row.
+// narrow to the matching row with a logarithmic number of comparisons
+// (also over a blocked view, where inserts move few rows), and a base out
+// of order is never answered with a wrong row.
 
 #include "views/viewers/ordered_viewer.h"
 
@@ -14,9 +15,11 @@
 #include "core/prop.h"
 #include "core/row_value.h"
 #include "core/view_handle.h"
+#include "persist/storage_root.h"
 #include "testing/organised_view_fixtures.h"
 #include "testing/view_fixtures.h"
 #include "testing/viewer_fixtures.h"
+#include "views/viewers/blocked_viewer.h"
 
 namespace {
 
@@ -190,4 +193,33 @@ TEST(OrderedViewer, LookupsAndInsertsCompareLogarithmicallyOften) {
     view.insertAt(0, c4_RowValue::of(k, key | 1));
     ASSERT_LE(comparisonsOf(view) - before, bound) << "insert " << key;
   }
+}
+
+// The layout for large ordered tables: over a blocked view an insert moves
+// rows within one block, and between blocks at most the half block a
+// split moves, while the bisection stays logarithmic.
+TEST(OrderedViewer, OverABlockedViewAnInsertMovesAtMostHalfABlock) {
+  c4_StorageRoot storage;
+  c4_ViewHandle base = storage.getAs("b[_B[k:I]]");
+  fillBlocks(base, k, std::vector<int>(100, 999));
+  c4_ViewHandle blocked = base.blocked();
+  const int rows = blocked.rowCount();
+  for (int r = 0; r < rows; ++r) blocked.cell(r, k).setInt(2 * r);
+  c4_ViewHandle view = blocked.ordered();
+  const c4_BlockedViewer& blocks = *viewerOf<c4_BlockedViewer>(blocked);
+  const int inserts = 300;
+  const int64_t bound =
+      static_cast<int64_t>(std::ceil(std::log2(rows + inserts + 1))) + 2;
+  for (int i = 0; i < inserts; ++i) {
+    const int key = ((i * 7919) % rows) * 2 + 1;
+    const int64_t moved = blocks.rowsMoved();
+    const int64_t compared = comparisonsOf(view);
+    ASSERT_TRUE(view.insertAt(0, c4_RowValue::of(k, key)));
+    ASSERT_LE(blocks.rowsMoved() - moved, 501) << "insert " << key;
+    ASSERT_LE(comparisonsOf(view) - compared, bound) << "insert " << key;
+    ASSERT_EQ(view.cell(view.find(c4_RowValue::of(k, key)), k).asInt(), key);
+  }
+  ASSERT_EQ(view.rowCount(), rows + inserts);
+  for (int r = 1; r < view.rowCount(); ++r)
+    ASSERT_LT(view.cell(r - 1, k).asInt(), view.cell(r, k).asInt()) << r;
 }

@@ -2,6 +2,8 @@
 
 #include "views/viewers/source_cells.h"
 
+#include "core/handler.h"
+#include "core/handler_seq.h"
 #include "core/sequence.h"
 
 bool c4_SourceCells::read(const c4_ViewHandle& view, int row, int propId,
@@ -21,6 +23,31 @@ bool c4_SourceCells::write(const c4_ViewHandle& view, int row,
 c4_RowValue c4_SourceCells::rowFor(const c4_ViewHandle& target,
                                    const c4_RowCursor& row, int leading) {
   c4_RowValue copy;
+  fillRow(target, row, leading, copy);
+  return copy;
+}
+
+const c4_RowCursor& c4_SourceCells::copyRow(const c4_ViewHandle& target,
+                                            const c4_RowCursor& row,
+                                            std::optional<c4_RowValue>& copy) {
+  if (!copy || !hasPropsOf(*copy, target)) copy.emplace();
+  fillRow(target, row, target.propertyCount(), *copy);
+  return copy->cursor();
+}
+
+const c4_RowCursor& c4_SourceCells::rowForSubview(
+    const c4_ViewHandle& target, const c4_RowCursor& row,
+    std::optional<c4_RowValue>& copy) {
+  auto* table = dynamic_cast<c4_HandlerSeq*>(row.sequence);
+  if (table != nullptr && table->storesRows() && table->parent() == nullptr &&
+      holdsOnlyPropsOf(*table, target))
+    return row;
+  return copyRow(target, row, copy);
+}
+
+void c4_SourceCells::fillRow(const c4_ViewHandle& target,
+                             const c4_RowCursor& row, int leading,
+                             c4_RowValue& copy) {
   c4_ByteBuf value;
   for (int i = 0; i < target.propertyCount(); ++i) {
     const c4_Prop& prop = target.nthProperty(i);
@@ -30,5 +57,31 @@ c4_RowValue c4_SourceCells::rowFor(const c4_ViewHandle& target,
       copy.cell(prop).write(c4_ByteBuf());  // the default
     }
   }
-  return copy;
+}
+
+bool c4_SourceCells::hasPropsOf(const c4_RowValue& copy,
+                                const c4_ViewHandle& target) {
+  c4_Sequence* own = copy.cursor().sequence;
+  const int count = target.propertyCount();
+  if (own->handlerCount() != count) return false;
+  for (int i = 0; i < count; ++i) {
+    const c4_Prop& want = target.nthProperty(i);
+    const c4_Prop& have = own->handlerAt(i)->property();
+    if (have.propId() != want.propId() || have.typeCode() != want.typeCode())
+      return false;
+  }
+  return true;
+}
+
+bool c4_SourceCells::holdsOnlyPropsOf(c4_Sequence& seq,
+                                      const c4_ViewHandle& target) {
+  c4_Sequence* own = target.sequence();
+  for (int i = 0; i < seq.handlerCount(); ++i) {
+    const c4_Prop& prop = seq.handlerAt(i)->property();
+    const int column = own->findColumn(prop.propId());
+    if (column < 0 ||
+        own->handlerAt(column)->property().typeCode() != prop.typeCode())
+      return false;
+  }
+  return true;
 }
