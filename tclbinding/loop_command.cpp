@@ -5,14 +5,11 @@
 // limit defaults to the view's row count. The cursor object keeps its path
 // from row to row: only its index and string form change, so the path is
 // parsed once for the whole loop, and the variable is looked up by name
-// only when the body changed it (DvLoopVariable). The body runs with one
-// level of DvLock given up, so other interpreters may use the binding
-// meanwhile.
+// only when the body changed it (DvLoopVariable). The body runs as
+// runLoopBody runs it.
 
 #include <climits>
-#include <cstdio>
 
-#include "tclbinding/dv_lock.h"
 #include "tclbinding/dv_tcl.h"
 #include "tclbinding/loop_variable.h"
 
@@ -72,19 +69,9 @@ int DvTcl::LoopCmd() {
     changeIndex(current, static_cast<int>(i));
     if (!variable.store(current)) return fail();
     if (!Visits(i, limit, step, asView(current).rowCount())) break;
-    int code;
-    {
-      DvLockRelease unlocked(interp());
-      code = Tcl_EvalObjEx(interp(), body, 0);
-    }
+    int code = runLoopBody(body);
     if (code == TCL_BREAK) break;
-    if (code == TCL_ERROR) {
-      char note[64];
-      std::snprintf(note, sizeof note, "\n  (\"dv::loop\" body line %d)",
-                    Tcl_GetErrorLine(interp()));
-      Tcl_AddObjErrorInfo(interp(), note, -1);
-    }
-    if (code != TCL_OK && code != TCL_CONTINUE) return fail(nullptr, code);
+    if (code != TCL_OK) return code;
     if ((step > 0 && i > LONG_MAX - step) || (step < 0 && i < LONG_MIN - step))
       break;
     i += step;
