@@ -21,12 +21,10 @@ Tcl_Obj* PrivateCopy(Tcl_Obj* word) {
 }  // namespace
 
 DvRowVariables::~DvRowVariables() {
-  for (const Pair& pair : pairs_) {
-    Tcl_DecrRefCount(pair.name);
-    Tcl_DecrRefCount(pair.property);
-  }
+  for (const Pair& pair : pairs_) Tcl_DecrRefCount(pair.property);
 }
 
+// DvLoopVariable keeps a name object of its own, a copy of the word.
 int DvRowVariables::parse(Tcl_Obj* list) {
   int count = 0;
   Tcl_Obj** words = nullptr;
@@ -37,28 +35,27 @@ int DvRowVariables::parse(Tcl_Obj* list) {
     return TCL_ERROR;
   }
   pairs_.reserve(count / 2);
-  for (int i = 0; i < count; i += 2)
-    pairs_.push_back({PrivateCopy(words[i]), PrivateCopy(words[i + 1])});
+  for (int i = 0; i < count; i += 2) {
+    Tcl_Obj* name = PrivateCopy(words[i]);
+    pairs_.push_back(
+        {std::unique_ptr<DvLoopVariable>(new DvLoopVariable(interp_, name)),
+         PrivateCopy(words[i + 1])});
+    Tcl_DecrRefCount(name);
+  }
   return TCL_OK;
 }
 
-bool DvRowVariables::setVariable(Tcl_Obj* name, Tcl_Obj* value) {
-  Tcl_IncrRefCount(value);
-  bool stored = Tcl_ObjSetVar2(interp_, name, nullptr, value,
-                               TCL_LEAVE_ERR_MSG) != nullptr;
-  Tcl_DecrRefCount(value);
-  return stored;
-}
-
+// The type is checked first: a value taken for overwriting must be stored.
 int DvRowVariables::assign(const c4_ViewHandle& view, const c4_RowCursor& row) {
   for (const Pair& pair : pairs_) {
     const c4_Prop& prop = DvPropertyType::asProperty(pair.property, view);
-    Tcl_Obj* value = DvGetValue(row, prop, nullptr);
-    if (value == nullptr) {
+    if (!DvCanRead(prop)) {
       Tcl_SetResult(interp_, const_cast<char*>(kDvUnsupportedType), TCL_STATIC);
       return TCL_ERROR;
     }
-    if (!setVariable(pair.name, value)) return TCL_ERROR;
+    Tcl_Obj* value = pair.variable->valueToOverwrite();
+    DvGetValue(row, prop, value);
+    if (!pair.variable->store(value)) return TCL_ERROR;
   }
   return TCL_OK;
 }

@@ -2,28 +2,33 @@
 // values they receive, row by row.
 //
 // The pairs come from the script's list "var prop ?var prop ...?". Each
-// variable name and property word is copied into an object of its own,
-// which nothing else sees: the name objects are reused for every row
-// (Tcl_ObjSetVar2), and the property words keep their resolution against
-// the view (the dvProperty type) from row to row, whatever the body does
-// to the words of the script's list. A property word resolves as in
-// dv::get ("name:T" gives the type, a bare name the view's type or "S"),
-// so a property the view lacks reads as dv::get reads it.
+// property word is copied into an object of its own, which nothing else
+// sees, so that it keeps its resolution against the view (the dvProperty
+// type) from row to row whatever the body does to the words of the
+// script's list. Each variable is a DvLoopVariable: while the body leaves
+// a variable alone and keeps no reference to its value, the next row's
+// value is written into the same object without looking the variable up;
+// otherwise the value is a new object stored by name (Tcl_ObjSetVar2). A
+// property word resolves as in dv::get ("name:T" gives the type, a bare name
+// the view's type or "S"), so a property the view lacks reads as dv::get reads
+// it.
 
 #ifndef RIZERIZU_TCLBINDING_ROW_VARIABLES_H
 #define RIZERIZU_TCLBINDING_ROW_VARIABLES_H
 
 #include <tcl.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/row_cursor.h"
 #include "core/view_handle.h"
+#include "tclbinding/loop_variable.h"
 
 class DvRowVariables {
  public:
   explicit DvRowVariables(Tcl_Interp* interp) : interp_(interp) {}
-  // Drops the name and word objects.
+  // Drops the word objects.
   ~DvRowVariables();
   DvRowVariables(const DvRowVariables&) = delete;
   DvRowVariables& operator=(const DvRowVariables&) = delete;
@@ -40,13 +45,9 @@ class DvRowVariables {
 
  private:
   struct Pair {
-    Tcl_Obj* name;
+    std::unique_ptr<DvLoopVariable> variable;
     Tcl_Obj* property;
   };
-
-  // Sets one variable to value (a new object); frees value when the
-  // variable cannot take it.
-  bool setVariable(Tcl_Obj* name, Tcl_Obj* value);
 
   Tcl_Interp* interp_;
   std::vector<Pair> pairs_;
