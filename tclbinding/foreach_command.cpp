@@ -4,9 +4,13 @@
 // limit (an expression, default the row count), with each variable set to
 // its property's value in that row. It is the fast way to read many rows:
 // the path is parsed and each property resolved once for the whole loop,
-// the values are set by the command itself on reused variable name
-// objects, and the body keeps its bytecode, so a row costs no command
-// dispatch beyond the body's own. A row number in the path is ignored.
+// the values are set by the command itself and the body keeps its
+// bytecode, so a row costs no command dispatch beyond the body's own. A
+// variable whose value the body leaves alone and keeps no reference to
+// gets the next row's value written into that same object, without a
+// lookup by name (DvRowVariables); so a write trace on such a variable
+// fires only when a new value object is stored by name. A row number in
+// the path is ignored.
 //
 // Properties are named as in dv::get (name:T or a bare name) and read as
 // dv::get reads them: a property the view lacks gives what dv::get gives
