@@ -61,6 +61,9 @@ class DvCmdBase {
   DvWorkspace* workspace() const { return workspace_; }
 
  protected:
+  // The selection's argument loop reports through the calling command.
+  friend class DvSelector;
+
   // Records an error unless one is recorded: the message (if given)
   // becomes the interpreter result. Returns the recorded code.
   int fail(const char* message = nullptr, int code = TCL_ERROR);

@@ -7,7 +7,7 @@
 // is defined in the file of its command family (file_command.cpp,
 // get_set_commands.cpp, row_command.cpp, view_command.cpp,
 // cursor_command.cpp, loop_command.cpp, foreach_command.cpp,
-// pending_commands.cpp).
+// select_command.cpp, pending_commands.cpp).
 //
 // A command may run again while it runs (dv::loop inside a dv::loop body),
 // so the dispatcher keeps the arguments and the error of the outer call

@@ -14,6 +14,14 @@ const char* const kControlWords[] = {"break", "continue", "error", "return"};
 const char* const kFileOptions[] = {"open",     "end",        "close", "commit",
                                     "rollback", "load",       "save",  "views",
                                     "aside",    "autocommit", "space"};
+// The options of dv::select, for telling which words are patterns.
+const char* const kSelectOptions[] = {"-min",    "-max",     "-exact", "-glob",
+                                      "-regexp", "-keyword", "-first", "-count",
+                                      "-sort",   "-rsort",   "-globnc"};
+// Patterns of dv::select keep at most this many bytes, and glob patterns
+// at most this many "*".
+const size_t kMaxPattern = 64;
+const int kMaxGlobStars = 2;
 // Expressions of dv::loop keep only these characters.
 const char kExpressionChars[] = "0123456789+- ()xabcdefABCDEF";
 const size_t kMaxExpression = 32;
@@ -103,12 +111,14 @@ std::string CommandName(const std::string& word) {
          kDvWords[Hash(word) % (sizeof kDvWords / sizeof kDvWords[0])];
 }
 
-// The option of dv::file that word selects as Tcl_GetIndexFromObj would
+// The option of a table that word selects as Tcl_GetIndexFromObj would
 // (exact word or unique prefix), or null.
-const char* FileOption(const std::string& word) {
+template <size_t N>
+const char* UniqueOption(const std::string& word,
+                         const char* const (&options)[N]) {
   const char* found = nullptr;
   int prefixMatches = 0;
-  for (const char* option : kFileOptions) {
+  for (const char* option : options) {
     if (word == option) return option;
     if (!word.empty() && std::strncmp(option, word.c_str(), word.size()) == 0) {
       found = option;
@@ -200,6 +210,53 @@ TclFuzzWord ExpressionWord(const RawWord& raw) {
   return TextWord(kept.empty() ? "0" : kept);
 }
 
+// A pattern of dv::select, cut to what Tcl matches in bounded time: its
+// string match takes time of the text's length to the power of the
+// number of "*" plus one, and its regular expressions grow without
+// bound with nested counted repetitions ({m,n}) and back references.
+TclFuzzWord PatternWord(const RawWord& raw, bool glob) {
+  const std::string text = FenceText(raw.text);
+  std::string kept;
+  int stars = 0;
+  for (size_t i = 0; i < text.size() && kept.size() < kMaxPattern; ++i) {
+    const char c = text[i];
+    if (glob && c == '*' && ++stars > kMaxGlobStars) continue;
+    if (!glob && (c == '{' || c == '}')) continue;
+    if (!glob && c == '\\' && i + 1 < text.size() && text[i + 1] >= '0' &&
+        text[i + 1] <= '9')
+      continue;
+    kept += c;
+  }
+  return TclFuzzWord{TclFuzzWord::kText, kept, 0};
+}
+
+// Walks the criteria of dv::select as the command does, so that the
+// patterns of -glob, -globnc and -regexp are known and fenced. Words where
+// an option may stand are made literal, so that no value decides at run
+// time which word is a pattern.
+void FenceSelect(std::vector<TclFuzzWord>& words, const RawCommand& raw) {
+  for (size_t i = 2; i + 1 < words.size();) {
+    if (words[i].kind != TclFuzzWord::kText) words[i] = TextWord(raw[i].text);
+    const std::string& word = words[i].text;
+    if (word.empty() || word[0] != '-') {
+      i += 2;
+      continue;
+    }
+    const char* option = UniqueOption(word, kSelectOptions);
+    if (option == nullptr) return;  // the command stops here
+    const std::string name = option;
+    if (name == "-first" || name == "-count" || name == "-sort" ||
+        name == "-rsort") {
+      i += 2;
+      continue;
+    }
+    if (i + 2 >= words.size()) return;
+    if (name == "-glob" || name == "-globnc" || name == "-regexp")
+      words[i + 2] = PatternWord(raw[i + 2], name != "-regexp");
+    i += 3;
+  }
+}
+
 // Makes the words of a dv:: command safe and meaningful for it (see
 // tcl_fuzz_script.h); the body of dv::loop is left to the caller.
 void FenceCommand(TclFuzzCommand& command, const RawCommand& raw) {
@@ -211,11 +268,13 @@ void FenceCommand(TclFuzzCommand& command, const RawCommand& raw) {
   } else if (name == "dv::loop" && count > 2) {
     words[1] = VariableNameWord(raw[1]);
     for (size_t i = 3; i + 1 < count; ++i) words[i] = ExpressionWord(raw[i]);
+  } else if (name == "dv::select") {
+    FenceSelect(words, raw);
   } else if (name == "dv::file" && count > 1) {
     // The option is matched against the literal word, so that which words
     // name files is known here.
     words[1] = TextWord(raw[1].text);
-    const char* option = FileOption(words[1].text);
+    const char* option = UniqueOption(words[1].text, kFileOptions);
     if (option != nullptr && std::strcmp(option, "open") == 0) {
       // As dv::file open reads it: flags are taken from the end while more
       // than two words remain; the fourth word left is the file name.

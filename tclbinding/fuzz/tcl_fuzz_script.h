@@ -25,6 +25,11 @@
 //     and no exponentiation can happen;
 //   - a dv::loop body is parsed as a nested script (at most kMaxDepth deep)
 //     and run by the runner's own command.
+//   - the patterns of dv::select (-glob, -globnc, -regexp) are cut to what
+//     Tcl matches in bounded time: at most 64 bytes, at most two "*" in a
+//     glob pattern, no counted repetitions or back references in a regular
+//     expression (Tcl's own matching would otherwise run for minutes on a
+//     few bytes, which is no finding of ours).
 // Decimal numbers from 1000 up to 2147483646 are reduced modulo 1000:
 // they would only ask for huge but legitimate views (slow, not wrong),
 // while small numbers and the values at and past the 32-bit limits, where
