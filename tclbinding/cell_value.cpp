@@ -37,6 +37,8 @@ bool IsReadable(char type) {
 
 }  // namespace
 
+bool DvCanRead(const c4_Prop& prop) { return IsReadable(prop.typeCode()); }
+
 Tcl_Obj* DvGetValue(const c4_RowCursor& row, const c4_Prop& prop,
                     Tcl_Obj* obj) {
   if (!IsReadable(prop.typeCode())) return nullptr;

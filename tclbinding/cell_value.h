@@ -24,6 +24,9 @@ extern const char* const kDvUnsupportedType;
 // at most 2 GiB.
 extern const char* const kDvValueTooLarge;
 
+// Whether DvGetValue can read cells of the property's type.
+bool DvCanRead(const c4_Prop& prop);
+
 // Writes the cell's value into obj (which must not be shared), or into a
 // new object when obj is null, and returns that object. Null, with
 // nothing made or changed, for a type letter outside the table.

@@ -26,6 +26,8 @@ const Usage kUsage[DvTcl::kCommandCount] = {
     {"loop", 3, 7, "loop cursor ?path first limit incr? {cmds}"},
     {"select", 2, 0, "select path ?...?"},
     {"channel", 3, 4, "channel path prop ?mode?"},
+    {"foreach", 4, 6,
+     "foreach {var prop ?var prop ...?} path ?first? ?limit? body"},
 };
 
 // The arguments and error of a call, restored when a nested call of the
@@ -115,6 +117,8 @@ int DvTcl::execute() {
       return SelectCmd();
     case kChannel:
       return ChannelCmd();
+    case kForeach:
+      return ForeachCmd();
   }
   return fail("Initialization error in dispatcher");
 }

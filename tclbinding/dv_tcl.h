@@ -1,4 +1,4 @@
-// DvTcl: the command object behind each of the nine dv:: commands.
+// DvTcl: the command object behind each of the ten dv:: commands.
 //
 // The Tcl command dv::<word> calls Dispatcher with its DvTcl as client
 // data. The dispatcher checks the word count against the usage table,
@@ -6,8 +6,8 @@
 // failure in the engine becomes a Tcl error there); each operation
 // is defined in the file of its command family (file_command.cpp,
 // get_set_commands.cpp, row_command.cpp, view_command.cpp,
-// cursor_command.cpp, loop_command.cpp, select_command.cpp,
-// pending_commands.cpp).
+// cursor_command.cpp, loop_command.cpp, foreach_command.cpp,
+// select_command.cpp, pending_commands.cpp).
 //
 // A command may run again while it runs (dv::loop inside a dv::loop body),
 // so the dispatcher keeps the arguments and the error of the outer call
@@ -26,8 +26,19 @@
 class DvTcl : public DvCmdBase {
  public:
   // Command ids: positions in the command table.
-  enum Id { kGet, kSet, kCursor, kRow, kView, kFile, kLoop, kSelect, kChannel };
-  static constexpr int kCommandCount = 9;
+  enum Id {
+    kGet,
+    kSet,
+    kCursor,
+    kRow,
+    kView,
+    kFile,
+    kLoop,
+    kSelect,
+    kChannel,
+    kForeach,
+  };
+  static constexpr int kCommandCount = 10;
 
   DvTcl(DvWorkspace* workspace, Tcl_Interp* interp, int id);
 
@@ -62,6 +73,7 @@ class DvTcl : public DvCmdBase {
   int LoopCmd();
   int SelectCmd();
   int ChannelCmd();
+  int ForeachCmd();
 
   // Parts of the command families.
   int fileListing();
@@ -83,9 +95,6 @@ class DvTcl : public DvCmdBase {
   int rowInsert();
   int rowReplace();
   int rowCreate();
-  // Ends a loop body's evaluation: TCL_OK to go on, TCL_BREAK to stop
-  // without error, anything else to stop with that code.
-  int loopOutcome(int code);
 
   int id_;
   int objc_;

@@ -6,7 +6,8 @@
 
 #include "tclbinding/dv_lock.h"
 
-DvLoopStep DvRunLoopBody(Tcl_Interp* interp, Tcl_Obj* body, int* code) {
+DvLoopStep DvRunLoopBody(Tcl_Interp* interp, Tcl_Obj* body, int* code,
+                         const char* word) {
   {
     DvLockRelease unlocked(interp);
     *code = Tcl_EvalObjEx(interp, body, 0);
@@ -18,8 +19,8 @@ DvLoopStep DvRunLoopBody(Tcl_Interp* interp, Tcl_Obj* body, int* code) {
     case TCL_BREAK:
       return DvLoopStep::kStop;
     case TCL_ERROR: {
-      char note[64];
-      std::snprintf(note, sizeof note, "\n  (\"dv::loop\" body line %d)",
+      char note[96];
+      std::snprintf(note, sizeof note, "\n  (\"dv::%.32s\" body line %d)", word,
                     Tcl_GetErrorLine(interp));
       Tcl_AddObjErrorInfo(interp, note, -1);
       return DvLoopStep::kFail;

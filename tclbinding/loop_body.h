@@ -1,10 +1,11 @@
 // DvRunLoopBody: one evaluation of the body of a loop over rows, shared by
-// dv::loop and the loop option of view objects.
+// dv::loop, dv::foreach and the loop option of view objects.
 //
 // The body runs with one level of DvLock given up, so that other
 // interpreters may use the binding meanwhile. An error gets the line
 //   ("dv::loop" body line N)
-// added to the error information, N being the body's line that failed.
+// added to the error information, N being the body's line that failed
+// (dv::foreach names itself instead of dv::loop).
 
 #ifndef RIZERIZU_TCLBINDING_LOOP_BODY_H
 #define RIZERIZU_TCLBINDING_LOOP_BODY_H
@@ -18,7 +19,9 @@ enum class DvLoopStep {
   kFail,  // anything else: the loop ends with the body's code
 };
 
-// Evaluates body once; *code gets the body's completion code.
-DvLoopStep DvRunLoopBody(Tcl_Interp* interp, Tcl_Obj* body, int* code);
+// Evaluates body once; *code gets the body's completion code. word is the
+// command's word after "dv::", for the error note.
+DvLoopStep DvRunLoopBody(Tcl_Interp* interp, Tcl_Obj* body, int* code,
+                         const char* word = "loop");
 
 #endif

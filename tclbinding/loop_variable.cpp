@@ -14,7 +14,8 @@ DvLoopVariable::DvLoopVariable(Tcl_Interp* interp, Tcl_Obj* name)
       held_(nullptr),
       changed_(true),
       traced_(false),
-      inPlace_(false) {
+      inPlace_(false),
+      lent_(false) {
   Tcl_IncrRefCount(name_);
 }
 
@@ -63,9 +64,23 @@ Tcl_Obj* DvLoopVariable::unsharedValue() {
   return Tcl_DuplicateObj(value);
 }
 
+// Tcl changes only objects held once: the loop lends its own reference
+// to the variable until store() takes it back.
+Tcl_Obj* DvLoopVariable::valueToOverwrite() {
+  inPlace_ = !changed_ && traced_ && held_ != nullptr && held_->refCount == 2;
+  if (!inPlace_) return Tcl_NewObj();
+  Tcl_DecrRefCount(held_);
+  lent_ = true;
+  return held_;
+}
+
 // The reference taken around the store frees a duplicate that could not
 // be stored.
 bool DvLoopVariable::store(Tcl_Obj* obj) {
+  if (lent_) {
+    Tcl_IncrRefCount(held_);
+    lent_ = false;
+  }
   if (inPlace_) return true;
   Tcl_IncrRefCount(obj);
   Tcl_Obj* stored =

@@ -1,9 +1,11 @@
-// DvLoopVariable: the cursor variable of a running dv::loop.
+// DvLoopVariable: a variable that a running loop sets at every turn: the
+// cursor variable of dv::loop, the variables of dv::foreach.
 //
-// Each turn of a loop puts the cursor on the next row: the variable's
+// Each turn of dv::loop puts the cursor on the next row: the variable's
 // cursor object gets the new row index, replaced by a duplicate first when
-// anything else holds it too, and stored back. Looking the variable up by
-// name twice per row costs more than the rest of a turn, so while the loop
+// anything else holds it too, and stored back; dv::foreach writes the
+// next value into the variable's object the same way. Looking the variable up
+// by name twice per row costs more than the rest of a turn, so while the loop
 // runs the variable carries a trace on writes and unsets: as long as
 // neither happened since the loop last stored its object, the variable
 // still holds that object and the loop changes it in place without a
@@ -34,6 +36,13 @@ class DvLoopVariable {
   // it too: an object the caller may change. Null, with Tcl's message in
   // the interpreter result, when the variable cannot be read.
   Tcl_Obj* unsharedValue();
+  // An object for the variable's next value, whose old value does not
+  // matter: the variable's own object when the loop stored it, nothing
+  // changed the variable since and nothing else holds the object, else a
+  // new object (the variable is not read, so it need not exist yet). The
+  // object is held once, so Tcl lets the caller change it; the caller
+  // must hand it to store() next.
+  Tcl_Obj* valueToOverwrite();
   // Stores the object unsharedValue() gave, after the caller changed it,
   // unless the variable holds it already. False, with Tcl's message in the
   // interpreter result, when the variable cannot be written.
@@ -52,8 +61,11 @@ class DvLoopVariable {
   Tcl_Obj* held_;
   bool changed_;
   bool traced_;
-  // unsharedValue() gave held_ itself, which the variable still holds.
+  // unsharedValue() or valueToOverwrite() gave held_ itself, which the
+  // variable still holds.
   bool inPlace_;
+  // valueToOverwrite() lent the loop's reference to held_ to the variable.
+  bool lent_;
 };
 
 #endif

@@ -1,5 +1,5 @@
 // The initialiser of the static package Zu4rez 2.4.9.7: gives the
-// interpreter its workspace (once) and the nine dv:: commands.
+// interpreter its workspace (once) and the ten dv:: commands.
 
 #ifndef RIZERIZU_TCLBINDING_PACKAGE_INIT_H
 #define RIZERIZU_TCLBINDING_PACKAGE_INIT_H

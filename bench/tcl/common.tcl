@@ -3,10 +3,13 @@
 # driver reads. A workload script defines one proc per workload in the
 # namespace workload,
 #   load file rows | scan file | column file | lookup file ids |
-#   change file changes | open file row id
+#   change file changes | open file row id | selexact file name |
+#   selrange file lo hi | selsort file | hashlookup file ids
 # each returning its check text (see ../workload.h), and a proc
-# workload::describe returning one line that names what is measured; it
-# ends with
+# workload::describe returning one line that names what is measured. A
+# workload may also have a proc workload::prepare_WORKLOAD file, run before
+# the clock starts (hashlookup builds its index there). The script ends
+# with
 #   bench::main $argv
 # Usage of such a script: SCRIPT WORKLOAD FILE DATADIR, or SCRIPT describe
 
@@ -39,6 +42,32 @@ proc bench::readChanges {dir} {
         lappend changes [expr {int($row)}] [expr {int($id)}] $name [expr {double($score)}]
     }
     return $changes
+}
+
+# The input of the select workloads, read from the rows before the clock
+# starts: the name of the probe row (the row that workload open reads) and
+# the ids of the rows at a quarter and at 35% of the table, which bound a
+# range of about a tenth of the rows.
+proc bench::readSelection {dir} {
+    set rows 0
+    set in [open $dir/rows.tsv r]
+    while {[gets $in line] >= 0} { incr rows }
+    close $in
+    set probeRow [lindex [split [lindex [readLines $dir/probe.txt] 0] \t] 0]
+    set wanted [dict create $probeRow name [expr {$rows / 4}] lo \
+        [expr {$rows * 35 / 100}] hi]
+    set in [open $dir/rows.tsv r]
+    set row 0
+    while {[gets $in line] >= 0} {
+        if {[dict exists $wanted $row]} {
+            lassign [split $line \t] id name
+            set key [dict get $wanted $row]
+            set found($key) [expr {$key eq "name" ? $name : int($id)}]
+        }
+        incr row
+    }
+    close $in
+    return [list $found(name) $found(lo) $found(hi)]
 }
 
 proc bench::readLines {path} {
@@ -109,7 +138,7 @@ proc bench::main {argv} {
         return
     }
     if {[llength $argv] != 3} {
-        puts stderr "usage: [file tail [info script]] load|scan|column|lookup|change|open FILE DATADIR"
+        puts stderr "usage: [file tail [info script]] WORKLOAD FILE DATADIR"
         exit 2
     }
     lassign $argv workload file dir
@@ -122,10 +151,17 @@ proc bench::main {argv} {
         lookup { set args [list [readLookups $dir]] }
         change { set args [list [readChanges $dir]] }
         open { set args [split [string trim [lindex [readLines $dir/probe.txt] 0]] \t] }
+        selexact { set args [lrange [readSelection $dir] 0 0] }
+        selrange { set args [lrange [readSelection $dir] 1 2] }
+        selsort { set args {} }
+        hashlookup { set args [list [readLookups $dir]] }
         default {
             puts stderr "unknown workload: $workload"
             exit 2
         }
+    }
+    if {[info procs ::workload::prepare_$workload] ne ""} {
+        workload::prepare_$workload $file
     }
     start
     set failed [catch {workload::$workload $file {*}$args} check options]

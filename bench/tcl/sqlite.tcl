@@ -68,6 +68,61 @@ proc workload::lookup {file ids} {
     return "$found $lengthSum"
 }
 
+# The select workloads check the number of rows found and the ids of the
+# first, middle and last of them, in the order given.
+proc rowsCheck {ids} {
+    set n [llength $ids]
+    if {!$n} { return 0 }
+    return [list $n [lindex $ids 0] [lindex $ids [expr {$n / 2}]] [lindex $ids end]]
+}
+
+# A scan: name has no index.
+proc workload::selexact {file name} {
+    connect $file -readonly true
+    set ids [db eval {SELECT rowid FROM t WHERE name = $name}]
+    db close
+    return [rowsCheck $ids]
+}
+
+proc workload::selrange {file lo hi} {
+    connect $file -readonly true
+    set ids [db eval {SELECT rowid FROM t WHERE id BETWEEN $lo AND $hi}]
+    db close
+    return [rowsCheck $ids]
+}
+
+# Ordered as our sort orders: names ignoring letter case, ties by id.
+proc workload::selsort {file} {
+    connect $file -readonly true
+    set ids [db eval {SELECT rowid FROM t ORDER BY name COLLATE NOCASE, id}]
+    db close
+    return [rowsCheck $ids]
+}
+
+# A second index on id (which is also the rowid), as for the C++ key index
+# lookups; the lookups name it so that they go through it.
+proc workload::prepare_hashlookup {file} {
+    connect $file
+    db eval {CREATE UNIQUE INDEX IF NOT EXISTS t_id ON t(id)}
+    db close
+}
+
+proc workload::hashlookup {file ids} {
+    connect $file -readonly true
+    set found 0
+    set lengthSum 0
+    db transaction {
+        foreach id $ids {
+            db eval {SELECT name FROM t INDEXED BY t_id WHERE id = $id} {
+                incr found
+                incr lengthSum [string length $name]
+            }
+        }
+    }
+    db close
+    return "$found $lengthSum"
+}
+
 proc workload::change {file changes} {
     connect $file
     db transaction {
