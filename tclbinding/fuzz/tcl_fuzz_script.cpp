@@ -3,13 +3,15 @@
 
 #include "tclbinding/fuzz/tcl_fuzz_script.h"
 
+#include <cctype>
 #include <cstring>
 #include <iterator>
 
 namespace {
 
-const char* const kDvWords[] = {"get",  "set",  "cursor", "row",    "view",
-                                "file", "loop", "select", "channel"};
+const char* const kDvWords[] = {"get",    "set",     "cursor", "row",
+                                "view",   "file",    "loop",   "select",
+                                "channel", "foreach"};
 const char* const kControlWords[] = {"break", "continue", "error", "return",
                                      "rename"};
 // The options of dv::file, for telling which words name files.
@@ -210,6 +212,33 @@ TclFuzzWord VariableNameWord(const RawWord& raw) {
                      0};
 }
 
+// The bindings of dv::foreach ({var prop ?var prop ...?}): each variable
+// from the fixed set, each property kept to the letters, digits, "_" and
+// ":" of property words, so that the word stays a plain list.
+TclFuzzWord ForeachBindingsWord(const RawWord& raw) {
+  std::string kept;
+  size_t position = 0;
+  for (size_t i = 0; i < raw.text.size(); ++position) {
+    while (i < raw.text.size() && std::isspace((unsigned char)raw.text[i])) ++i;
+    size_t end = i;
+    while (end < raw.text.size() && !std::isspace((unsigned char)raw.text[end]))
+      ++end;
+    if (end == i) break;
+    const RawWord element{raw.text.substr(i, end - i), false};
+    std::string word;
+    if (position % 2 == 0) {
+      word = VariableNameWord(element).text;
+    } else {
+      for (char c : element.text)
+        if (std::isalnum((unsigned char)c) || c == '_' || c == ':') word += c;
+      if (word.empty()) word = "x";
+    }
+    kept += (kept.empty() ? "" : " ") + word;
+    i = end;
+  }
+  return TclFuzzWord{TclFuzzWord::kText, kept, 0};
+}
+
 TclFuzzWord ExpressionWord(const RawWord& raw) {
   std::string kept;
   for (char c : raw.text) {
@@ -350,6 +379,9 @@ void FenceCommand(TclFuzzCommand& command, const RawCommand& raw) {
   } else if (name == "dv::loop" && count > 2) {
     words[1] = VariableNameWord(raw[1]);
     for (size_t i = 3; i + 1 < count; ++i) words[i] = ExpressionWord(raw[i]);
+  } else if (name == "dv::foreach" && count > 2) {
+    words[1] = ForeachBindingsWord(raw[1]);
+    for (size_t i = 3; i + 1 < count; ++i) words[i] = ExpressionWord(raw[i]);
   } else if (name == "dv::select") {
     FenceSelect(words, raw);
   } else if (name == "dv::view") {
@@ -418,7 +450,9 @@ void TclFuzzScript::parseScript(const std::string& text, int index, int depth) {
       hasBody = FenceObjectCall(command, raw);
     } else {
       FenceCommand(command, raw);
-      hasBody = command.words[0].text == "dv::loop" && raw.size() > 2;
+      hasBody = (command.words[0].text == "dv::loop" ||
+                 command.words[0].text == "dv::foreach") &&
+                raw.size() > 2;
     }
     if (hasBody) command.words.back() = bodyWord(raw.back().text, depth);
     scripts_[index].push_back(std::move(command));

@@ -22,12 +22,13 @@
 // commands through Tcl_EvalObjv, and the few places where a dv:: command
 // evaluates or touches the outside world are fenced in here:
 //   - file names (dv::file open, dv::file end) are always sandbox files;
-//   - variable names (dv::cursor, dv::loop, the loop of view objects)
-//     come from a fixed set;
-//   - the expressions of dv::loop and of the loop of view objects keep
+//   - variable names (dv::cursor, dv::loop, dv::foreach, the loop of view
+//     objects) come from a fixed set; the properties dv::foreach binds
+//     keep the characters of property words;
+//   - the expressions of dv::loop, dv::foreach and the loop of view objects keep
 //     only digits, signs, blanks, parentheses and hex letters, so no
 //     command or variable substitution and no exponentiation can happen;
-//   - a loop body (dv::loop, $obj loop) is parsed as a nested script (at
+//   - a loop body (dv::loop, dv::foreach, $obj loop) is parsed as a nested script (at
 //     most kMaxDepth deep) and run by the runner's own command;
 //   - view objects get names from a fixed set (objectNames) or name
 //     themselves, so that no object replaces a command of Tcl or of the
