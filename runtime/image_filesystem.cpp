@@ -16,8 +16,10 @@
 
 namespace {
 
-// A path resolved against the mount table.
+// A path resolved against the mount table. The table stays locked while
+// this lives.
 struct Resolved {
+  std::unique_lock<std::recursive_mutex> hold;
   std::shared_ptr<ImageTree> tree;
   std::string point;
   std::string path;  // relative to the image's root
@@ -56,10 +58,13 @@ std::string NameOf(const std::string& path) {
 
 int PathInFilesystem(Tcl_Obj* pathObj, ClientData* clientData) {
   ImageMounts& mounts = ImageMounts::instance();
-  std::lock_guard<std::recursive_mutex> hold(mounts.lock());
-  if (mounts.empty()) return -1;
+  {
+    std::lock_guard<std::recursive_mutex> hold(mounts.lock());
+    if (mounts.empty()) return -1;
+  }
   Tcl_Obj* normalized = Tcl_FSGetNormalizedPath(nullptr, pathObj);
   if (normalized == nullptr) return -1;
+  std::lock_guard<std::recursive_mutex> hold(mounts.lock());
   std::string relative;
   if (mounts.find(Tcl_GetString(normalized), &relative) == nullptr) return -1;
   *clientData = nullptr;
@@ -100,7 +105,6 @@ void FillStat(const Resolved& at, Tcl_StatBuf* buf) {
 }
 
 int Stat(Tcl_Obj* pathObj, Tcl_StatBuf* buf) {
-  std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
   Resolved at;
   if (!Resolve(pathObj, &at) || !at.found) return Fail(ENOENT);
   FillStat(at, buf);
@@ -108,7 +112,6 @@ int Stat(Tcl_Obj* pathObj, Tcl_StatBuf* buf) {
 }
 
 int Access(Tcl_Obj* pathObj, int mode) {
-  std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
   Resolved at;
   if (!Resolve(pathObj, &at) || !at.found) return Fail(ENOENT);
   if ((mode & W_OK) && !at.tree->writable()) return Fail(EROFS);
@@ -121,7 +124,6 @@ Tcl_Channel OpenFileChannel(Tcl_Interp* interp, Tcl_Obj* pathObj, int mode,
   int error = ENOENT;
   Tcl_Channel channel = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
     Resolved at;
     if (Resolve(pathObj, &at)) {
       channel = OpenImageChannel(at.tree, at.path, mode, &error);
@@ -175,7 +177,6 @@ int MatchInDirectory(Tcl_Interp*, Tcl_Obj* result, Tcl_Obj* pathObj,
     MatchMounts(result, pathObj, pattern);
     return TCL_OK;
   }
-  std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
   Resolved at;
   if (!Resolve(pathObj, &at) || !at.found) return TCL_OK;
   const bool writable = at.tree->writable();
@@ -213,7 +214,6 @@ int ResolveForChange(Tcl_Obj* pathObj, Resolved* at, ImageNode* parent) {
 }
 
 int CreateDirectory(Tcl_Obj* pathObj) {
-  std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
   Resolved at;
   ImageNode parent;
   int error = ResolveForChange(pathObj, &at, &parent);
@@ -223,7 +223,6 @@ int CreateDirectory(Tcl_Obj* pathObj) {
 }
 
 int DeleteFile(Tcl_Obj* pathObj) {
-  std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
   Resolved at;
   ImageNode parent;
   int error = ResolveForChange(pathObj, &at, &parent);
@@ -253,7 +252,6 @@ int RemoveContents(ImageTree& tree, const std::string& path) {
 }
 
 int RemoveDirectory(Tcl_Obj* pathObj, int recursive, Tcl_Obj** errorPath) {
-  std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
   Resolved at;
   ImageNode parent;
   int error = ResolveForChange(pathObj, &at, &parent);
@@ -270,7 +268,6 @@ int RemoveDirectory(Tcl_Obj* pathObj, int recursive, Tcl_Obj** errorPath) {
 }
 
 int Chdir(Tcl_Obj* pathObj) {
-  std::lock_guard<std::recursive_mutex> hold(ImageMounts::instance().lock());
   Resolved at;
   if (!Resolve(pathObj, &at) || !at.found) return Fail(ENOENT);
   if (!at.node.isDir()) return Fail(ENOTDIR);

@@ -42,22 +42,9 @@ int ListMounts(Tcl_Interp* interp) {
   return TCL_OK;
 }
 
-int MountCommand(ClientData, Tcl_Interp* interp, int objc,
-                 Tcl_Obj* const objv[]) {
-  if (objc == 1) return ListMounts(interp);
-  const bool readOnly =
-      objc == 4 && std::strcmp(Tcl_GetString(objv[1]), "-readonly") == 0;
-  if (objc != 3 && !readOnly) {
-    Tcl_WrongNumArgs(interp, 1, objv, "?-readonly? datafile mountpoint");
-    return TCL_ERROR;
-  }
-  const char* datafileText = Normalized(interp, objv[objc - 2]);
-  if (datafileText == nullptr) return TCL_ERROR;
-  const std::string datafile = datafileText;
-  const char* pointText = Normalized(interp, objv[objc - 1]);
-  if (pointText == nullptr) return TCL_ERROR;
-  const std::string point = pointText;
-
+// Opens the image and enters it in the mount table.
+int AddMount(Tcl_Interp* interp, const std::string& datafile,
+             const std::string& point, bool readOnly) {
   ImageMounts& mounts = ImageMounts::instance();
   std::lock_guard<std::recursive_mutex> hold(mounts.lock());
   std::string relative;
@@ -77,6 +64,26 @@ int MountCommand(ClientData, Tcl_Interp* interp, int objc,
     return Error(interp, "cannot mount \"" + datafile + "\": " + error);
   }
   mounts.add({point, datafile, tree});
+  return TCL_OK;
+}
+
+int MountCommand(ClientData, Tcl_Interp* interp, int objc,
+                 Tcl_Obj* const objv[]) {
+  if (objc == 1) return ListMounts(interp);
+  const bool readOnly =
+      objc == 4 && std::strcmp(Tcl_GetString(objv[1]), "-readonly") == 0;
+  if (objc != 3 && !readOnly) {
+    Tcl_WrongNumArgs(interp, 1, objv, "?-readonly? datafile mountpoint");
+    return TCL_ERROR;
+  }
+  const char* datafileText = Normalized(interp, objv[objc - 2]);
+  if (datafileText == nullptr) return TCL_ERROR;
+  const std::string datafile = datafileText;
+  const char* pointText = Normalized(interp, objv[objc - 1]);
+  if (pointText == nullptr) return TCL_ERROR;
+  const std::string point = pointText;
+
+  if (int code = AddMount(interp, datafile, point, readOnly)) return code;
   ImageMountsChanged();
   Tcl_SetObjResult(interp, Tcl_NewStringObj(point.c_str(), -1));
   return TCL_OK;
@@ -90,9 +97,13 @@ int UnmountCommand(ClientData, Tcl_Interp* interp, int objc,
   }
   const char* point = Normalized(interp, objv[1]);
   if (point == nullptr) return TCL_ERROR;
-  ImageMounts& mounts = ImageMounts::instance();
-  std::lock_guard<std::recursive_mutex> hold(mounts.lock());
-  if (!mounts.remove(point)) {
+  bool removed = false;
+  {
+    ImageMounts& mounts = ImageMounts::instance();
+    std::lock_guard<std::recursive_mutex> hold(mounts.lock());
+    removed = mounts.remove(point);
+  }
+  if (!removed) {
     return Error(interp, std::string("\"") + point + "\" is not mounted");
   }
   ImageMountsChanged();
