@@ -92,6 +92,7 @@ c4_EndScan::c4_EndScan(c4_Strategy& strategy)
       end_(0),
       legacyLimit_(kLegacyWindow),
       legacyStart_(0),
+      legacyLoaded_(false),
       rootPos_(0),
       rootLen_(-1) {}
 
@@ -217,9 +218,12 @@ bool c4_EndScan::readLegacyCandidate(int64_t pos, uint8_t* record) {
   const bool held =
       pos >= legacyStart_ && end <= legacyStart_ + int64_t(legacyBytes_.size());
   if (!held) {
+    // Past the end of a window read before: the file ends there.
+    if (legacyLoaded_ && pos >= legacyStart_) return false;
     if (strategy_.isMapped() || pos < INT_MIN || end > legacyLimit_) {
       return readRecord(pos, record);
     }
+    legacyLoaded_ = true;
     legacyStart_ = pos;
     legacyBytes_.resize(size_t(legacyLimit_ - pos));
     const int got = strategy_.dataRead(int(pos), legacyBytes_.data(),

@@ -123,6 +123,7 @@ class c4_EndScan {
   // The bytes of the legacy scan's window read so far, from legacyStart_.
   std::vector<uint8_t> legacyBytes_;
   int64_t legacyStart_;
+  bool legacyLoaded_;  // the window was read (it may have come up short)
   int32_t rootPos_;
   int32_t rootLen_;
 };
