@@ -201,11 +201,6 @@ bool c4_EndScan::skipTarget(const c4_EndRecord& record, int64_t* target) {
 
 bool c4_EndScan::readRecord(int64_t pos, uint8_t* record) {
   if (pos < INT_MIN || pos > INT_MAX) return false;
-  if (const uint8_t* mapped =
-          strategy_.mappedRange(int(pos), c4_EndRecord::kSize)) {
-    std::memcpy(record, mapped, c4_EndRecord::kSize);
-    return true;
-  }
   return strategy_.dataRead(int(pos), record, c4_EndRecord::kSize) ==
          c4_EndRecord::kSize;
 }
@@ -220,7 +215,7 @@ bool c4_EndScan::readLegacyCandidate(int64_t pos, uint8_t* record) {
   if (!held) {
     // Past the end of a window read before: the file ends there.
     if (legacyLoaded_ && pos >= legacyStart_) return false;
-    if (strategy_.isMapped() || pos < INT_MIN || end > legacyLimit_) {
+    if (pos < INT_MIN || end > legacyLimit_) {
       return readRecord(pos, record);
     }
     legacyLoaded_ = true;

@@ -28,10 +28,9 @@
 // The scan always terminates: in the last-record state the position only
 // decreases, the back-pointer and header states are passed once, and the
 // legacy scan only moves forward to a fixed limit. Any short read ends it
-// with nothing found. Records are taken from the strategy's mapping when it
-// has one, and the legacy scan reads its window in one piece, so locating
-// costs a few reads, not one per record. Positions are held in 64 bits, so no
-// offset read from the file can overflow them.
+// with nothing found. The legacy scan reads its window in one piece, so that
+// a file without a datafile costs two reads, not one per 8-byte step. Positions
+// are held in 64 bits, so no offset read from the file can overflow them.
 
 #ifndef DORVANE_PERSIST_RECORDS_END_SCAN_H_
 #define DORVANE_PERSIST_RECORDS_END_SCAN_H_
@@ -106,8 +105,9 @@ class c4_EndScan {
   // interrupted commit, after the generation before that commit. False on
   // a read error.
   bool skipTarget(const c4_EndRecord& record, int64_t* target);
-  // Reads the 8 bytes at pos, from the strategy's mapping when it covers
-  // them, otherwise with one dataRead.
+  // Reads the 8 bytes at pos with one dataRead. (Not from the mapping:
+  // dataRead also sees writes not yet flushed, and strategies may
+  // override it.)
   bool readRecord(int64_t pos, uint8_t* record);
   // readRecord for the legacy scan, served from one read of its window.
   bool readLegacyCandidate(int64_t pos, uint8_t* record);

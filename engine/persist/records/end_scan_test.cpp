@@ -142,7 +142,7 @@ TEST(EndOfDataTest, FindsLegacyHeadersOnEightByteStepsInTheFirst4096Bytes) {
 
 // An executable without an attached datafile: the scan ends in the legacy
 // scan of the file's first 4096 bytes, which must not cost a read per
-// 8-byte step. A mapped file is scanned without any read at all.
+// 8-byte step, also on a real file, mapped or not.
 TEST(EndOfDataTest, HostFileWithoutDatafileCostsAFewReads) {
   Bytes host(2500000, 0x5A);
   ImageStrategy image(host);
@@ -156,12 +156,11 @@ TEST(EndOfDataTest, HostFileWithoutDatafileCostsAFewReads) {
 
   for (bool mapped : {true, false}) {
     ScratchFile file;
-    file.write(Concat(Bytes(100000, 0x5A), DatafileImage::example45()));
+    file.write(Bytes(100000, 0x5A));
     PersistProbeStrategy probe(mapped);
     probe.dataOpen(file.path(), c4_OpenMode::kReadOnly);
-    EXPECT_EQ(c4_EndScan::locate(probe, probe.fileSize()), 100045);
-    EXPECT_EQ(probe.baseOffset, 100000);
-    EXPECT_EQ(probe.reads, mapped ? 0 : 3) << mapped;
+    EXPECT_EQ(c4_EndScan::locate(probe, probe.fileSize()), -1);
+    EXPECT_LE(probe.reads, 2) << mapped;
   }
 }
 
