@@ -27,11 +27,15 @@ struct Resolved {
   ImageNode node;
 };
 
-// Resolves pathObj; false when it lies in no mount. Call with the mount
-// table locked.
+// Resolves pathObj and locks the mount table; false when it lies in no
+// mount. The path is normalized before the lock is taken: normalizing calls
+// back into this file system (NormalizePath) while Tcl holds locks of its
+// own.
 bool Resolve(Tcl_Obj* pathObj, Resolved* resolved) {
   Tcl_Obj* normalized = Tcl_FSGetNormalizedPath(nullptr, pathObj);
   if (normalized == nullptr) return false;
+  resolved->hold =
+      std::unique_lock<std::recursive_mutex>(ImageMounts::instance().lock());
   const ImageMounts::Mount* mount =
       ImageMounts::instance().find(Tcl_GetString(normalized), &resolved->path);
   if (mount == nullptr) return false;
