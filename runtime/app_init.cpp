@@ -7,6 +7,7 @@
 
 #include <tclInt.h>
 
+#include "runtime/mount_command.h"
 #include "runtime/standard_channels.h"
 #include "runtime/startup_scripts.h"
 #include "runtime/static_packages.h"
@@ -38,6 +39,8 @@ void SwitchToMainScript(Tcl_Interp *interp) {
 extern "C" int RuntimeAppInit(Tcl_Interp *interp) {
   RepairStandardChannels();
   RegisterStaticPackages();
+  // The boot script mounts the image with rizerizu::mount.
+  Imagefs_Init(interp);
   Tcl_SetVar(interp, "tcl_rcFileName", runtimeRcFileName, TCL_GLOBAL_ONLY);
 
   if (InitialiseWithBootScript(interp) == TCL_ERROR) return TCL_ERROR;

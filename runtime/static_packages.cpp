@@ -6,6 +6,7 @@
 #include <tcl.h>
 
 #include "runtime/librarypath_command.h"
+#include "runtime/mount_command.h"
 #include "runtime/vantpath_command.h"
 #include "services/rechan_command.h"
 #include "services/zlib_command.h"
@@ -21,9 +22,14 @@ struct StaticPackage {
 };
 
 const StaticPackage kStaticPackages[] = {
-    {"Zu4rez", DvPackageInit}, {"dizazadudu", Dizazadudu_Init},
-    {"pwb", Pwb_Init},         {"rechan", Rechan_Init},
-    {"vfs", Vfs_Init},         {"zlib", Zlib_Init},
+    {"Zu4rez", DvPackageInit},
+    {"dizazadudu", Dizazadudu_Init},
+    {"pwb", Pwb_Init},
+    {"rechan", Rechan_Init},
+    {"vfs", Vfs_Init},
+    {"zlib", Zlib_Init},
+    // Ours, after the six above: the file system over images.
+    {"imagefs", Imagefs_Init},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "core/byte_order.h"
@@ -90,6 +91,8 @@ c4_EndScan::c4_EndScan(c4_Strategy& strategy)
       pos_(0),
       end_(0),
       legacyLimit_(kLegacyWindow),
+      legacyStart_(0),
+      legacyLoaded_(false),
       rootPos_(0),
       rootLen_(-1) {}
 
@@ -106,7 +109,9 @@ c4_EndScan::Result c4_EndScan::run(int64_t start) {
       legacyLimit_ = std::min(kLegacyWindow, origin_ + kLegacyWindow);
       state = kLegacyScan;
     }
-    if (!readRecord(pos_, record)) return result;
+    const bool read = state == kLegacyScan ? readLegacyCandidate(pos_, record)
+                                           : readRecord(pos_, record);
+    if (!read) return result;
     state = step(state, record);
     if (state == kFailed) return result;
   }
@@ -198,4 +203,30 @@ bool c4_EndScan::readRecord(int64_t pos, uint8_t* record) {
   if (pos < INT_MIN || pos > INT_MAX) return false;
   return strategy_.dataRead(int(pos), record, c4_EndRecord::kSize) ==
          c4_EndRecord::kSize;
+}
+
+// The legacy scan tests up to 512 positions in a row: the rest of its
+// window is read once, when the first candidate is not already there, so
+// that a file without a datafile costs one read instead of one per step.
+bool c4_EndScan::readLegacyCandidate(int64_t pos, uint8_t* record) {
+  const int64_t end = pos + c4_EndRecord::kSize;
+  const bool held =
+      pos >= legacyStart_ && end <= legacyStart_ + int64_t(legacyBytes_.size());
+  if (!held) {
+    // Past the end of a window read before: the file ends there.
+    if (legacyLoaded_ && pos >= legacyStart_) return false;
+    if (pos < INT_MIN || end > legacyLimit_) {
+      return readRecord(pos, record);
+    }
+    legacyLoaded_ = true;
+    legacyStart_ = pos;
+    legacyBytes_.resize(size_t(legacyLimit_ - pos));
+    const int got = strategy_.dataRead(int(pos), legacyBytes_.data(),
+                                       int(legacyBytes_.size()));
+    legacyBytes_.resize(size_t(std::max(got, 0)));
+    if (end > legacyStart_ + int64_t(legacyBytes_.size())) return false;
+  }
+  std::memcpy(record, legacyBytes_.data() + (pos - legacyStart_),
+              c4_EndRecord::kSize);
+  return true;
 }

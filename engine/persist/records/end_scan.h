@@ -28,13 +28,15 @@
 // The scan always terminates: in the last-record state the position only
 // decreases, the back-pointer and header states are passed once, and the
 // legacy scan only moves forward to a fixed limit. Any short read ends it
-// with nothing found. Positions are held in 64 bits, so no offset read from
-// the file can overflow them.
+// with nothing found. The legacy scan reads its window in one piece, so that
+// a file without a datafile costs two reads, not one per 8-byte step. Positions
+// are held in 64 bits, so no offset read from the file can overflow them.
 
 #ifndef DORVANE_PERSIST_RECORDS_END_SCAN_H_
 #define DORVANE_PERSIST_RECORDS_END_SCAN_H_
 
 #include <cstdint>
+#include <vector>
 
 class c4_EndRecord;
 class c4_Strategy;
@@ -103,7 +105,12 @@ class c4_EndScan {
   // interrupted commit, after the generation before that commit. False on
   // a read error.
   bool skipTarget(const c4_EndRecord& record, int64_t* target);
+  // Reads the 8 bytes at pos with one dataRead. (Not from the mapping:
+  // dataRead also sees writes not yet flushed, and strategies may
+  // override it.)
   bool readRecord(int64_t pos, uint8_t* record);
+  // readRecord for the legacy scan, served from one read of its window.
+  bool readLegacyCandidate(int64_t pos, uint8_t* record);
   // The nearest end at least `lowest` and at most size, in absolute
   // positions, of a datafile whose header lies at the file's start, or -1.
   static int searchTail(c4_Strategy& strategy, int64_t lowest, int size);
@@ -113,6 +120,10 @@ class c4_EndScan {
   int64_t pos_;          // position of the record being examined
   int64_t end_;          // the datafile's end as far as the scan knows
   int64_t legacyLimit_;  // the legacy scan's last start position + 8
+  // The bytes of the legacy scan's window read so far, from legacyStart_.
+  std::vector<uint8_t> legacyBytes_;
+  int64_t legacyStart_;
+  bool legacyLoaded_;  // the window was read (it may have come up short)
   int32_t rootPos_;
   int32_t rootLen_;
 };

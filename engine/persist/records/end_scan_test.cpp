@@ -1,5 +1,5 @@
-// Tests of locating a datafile from the end of a file (c4_EndScan::locate): plain
-// and appended datafiles, skip records, legacy headers, and files whose
+// Tests of locating a datafile from the end of a file (c4_EndScan::locate):
+// plain and appended datafiles, skip records, legacy headers, and files whose
 // bytes were made to mislead the scan.
 
 #include "persist/records/end_scan.h"
@@ -13,6 +13,8 @@
 #include "persist/records/header.h"
 #include "testing/datafile_image.h"
 #include "testing/image_strategy.h"
+#include "testing/persist_probe_strategy.h"
+#include "testing/scratch_file.h"
 
 namespace {
 
@@ -38,8 +40,8 @@ std::ostream& operator<<(std::ostream& out, const Found& f) {
 
 const Found kNotFound = {-1, 0, -1, -1};
 
-// Runs c4_EndScan::locate from the end of the image, as opening a file does, and
-// checks that the scan stayed inside the file.
+// Runs c4_EndScan::locate from the end of the image, as opening a file does,
+// and checks that the scan stayed inside the file.
 Found locate(const Bytes& bytes) {
   ImageStrategy s(bytes);
   const int end = c4_EndScan::locate(s, s.fileSize());
@@ -135,6 +137,30 @@ TEST(EndOfDataTest, FindsLegacyHeadersOnEightByteStepsInTheFirst4096Bytes) {
         DatafileImage(Bytes(5000, 0)).legacyHeader(c.at - 5000, 0x1234).bytes();
     const Found expected = c.found ? Found{5000, c.at, 0x1234, -1} : kNotFound;
     EXPECT_EQ(locate(file), expected) << "legacy header at " << c.at;
+  }
+}
+
+// An executable without an attached datafile: the scan ends in the legacy
+// scan of the file's first 4096 bytes, which must not cost a read per
+// 8-byte step, also on a real file, mapped or not.
+TEST(EndOfDataTest, HostFileWithoutDatafileCostsAFewReads) {
+  Bytes host(2500000, 0x5A);
+  ImageStrategy image(host);
+  EXPECT_EQ(c4_EndScan::locate(image, image.fileSize()), -1);
+  EXPECT_LE(image.reads(), 2);
+
+  host.resize(1000);
+  ImageStrategy small(Concat(Concat(host, DatafileImage::example45()), host));
+  EXPECT_EQ(c4_EndScan::locate(small, small.fileSize()), -1);
+  EXPECT_LE(small.reads(), 2);
+
+  for (bool mapped : {true, false}) {
+    ScratchFile file;
+    file.write(Bytes(100000, 0x5A));
+    PersistProbeStrategy probe(mapped);
+    probe.dataOpen(file.path(), c4_OpenMode::kReadOnly);
+    EXPECT_EQ(c4_EndScan::locate(probe, probe.fileSize()), -1);
+    EXPECT_LE(probe.reads, 2) << mapped;
   }
 }
 
