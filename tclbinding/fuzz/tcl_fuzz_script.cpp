@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "tclbinding/fuzz/tcl_fuzz_channels.h"
+
 namespace {
 
 const char* const kDvWords[] = {"get",  "set",  "cursor", "row",    "view",
@@ -99,6 +101,7 @@ std::string CommandName(const std::string& word) {
     if (bare == dv) return std::string("dv::") + dv;
   for (const char* control : kControlWords)
     if (word == control) return word;
+  if (TclFuzzIsChannelWord(word)) return kTclFuzzChanCommand;
   return std::string("dv::") +
          kDvWords[Hash(word) % (sizeof kDvWords / sizeof kDvWords[0])];
 }

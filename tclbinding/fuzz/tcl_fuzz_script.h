@@ -7,7 +7,8 @@
 //   - a word that begins with "{" runs to its matching "}" (nesting
 //     counted) and stands for the text between them;
 //   - the first word names the command: one of the dv:: command words
-//     (with or without "dv::"), or break, continue, error, return; any
+//     (with or without "dv::"), or break, continue, error, return, or
+//     chan (the fenced channel command, tcl_fuzz_channels.h); any
 //     other first word picks a dv:: command by its bytes, so that every
 //     mutation still runs something;
 //   - "$" stands for the result of the previous command, "$name" for the
