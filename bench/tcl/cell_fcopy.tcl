@@ -3,8 +3,10 @@
 #   rizerizu cell_fcopy.tcl WORKDIR ?MIB? ?REPS?
 # The cell lies unchanged in a datafile opened read-only (memory-mapped),
 # so the cell channel reads straight from the mapping. Both copies go to a
-# file in WORKDIR with Tcl's default channel buffers; the runs alternate,
-# and the medians and their ratio are printed.
+# file channel with Tcl's default channel buffers: a file in WORKDIR, where
+# writing the target may cost most of the time, and /dev/null, which shows
+# the reading side alone. The runs alternate; the medians and their ratio
+# are printed.
 
 lassign $argv work mib reps
 if {$work eq ""} {
@@ -67,21 +69,26 @@ proc median {values} {
     return [lindex $sorted [expr {[llength $sorted] / 2}]]
 }
 
-set fileTimes {}
-set cellTimes {}
-for {set r 0} {$r < $reps} {incr r} {
-    lassign [copyFile $source $target] t n
-    if {$n != $mib * 1048576} { error "file copy moved $n bytes" }
-    lappend fileTimes $t
-    lassign [copyCell $target] t n
-    if {$n != $mib * 1048576} { error "cell copy moved $n bytes" }
-    lappend cellTimes $t
+proc measure {source target mib reps} {
+    set fileTimes {}
+    set cellTimes {}
+    for {set r 0} {$r < $reps} {incr r} {
+        lassign [copyFile $source $target] t n
+        if {$n != $mib * 1048576} { error "file copy moved $n bytes" }
+        lappend fileTimes $t
+        lassign [copyCell $target] t n
+        if {$n != $mib * 1048576} { error "cell copy moved $n bytes" }
+        lappend cellTimes $t
+    }
+    set f [median $fileTimes]
+    set c [median $cellTimes]
+    puts [format "fcopy of %d MiB to %s, median of %d runs" $mib $target $reps]
+    puts [format "  file to file: %8.1f ms  (%.0f MB/s)" [expr {$f / 1000.0}] [expr {$mib * 1.048576e6 / $f}]]
+    puts [format "  cell to file: %8.1f ms  (%.0f MB/s)" [expr {$c / 1000.0}] [expr {$mib * 1.048576e6 / $c}]]
+    puts [format "  ratio (cell time / file time): %.2f" [expr {double($c) / $f}]]
 }
+
+measure $source $target $mib $reps
+measure $source /dev/null $mib $reps
 dv::file close db
-set f [median $fileTimes]
-set c [median $cellTimes]
-puts [format "fcopy of %d MiB, median of %d runs" $mib $reps]
-puts [format "  file to file: %8.1f ms  (%.0f MB/s)" [expr {$f / 1000.0}] [expr {$mib * 1.048576e6 / $f}]]
-puts [format "  cell to file: %8.1f ms  (%.0f MB/s)" [expr {$c / 1000.0}] [expr {$mib * 1.048576e6 / $c}]]
-puts [format "  ratio (cell time / file time): %.2f" [expr {double($c) / $f}]]
 file delete $source $datafile $target
