@@ -21,6 +21,8 @@ SiasStrategy* StrategyOf(ClientData data) {
 int CloseProc(ClientData data, Tcl_Interp*) {
   SiasStrategy* strategy = StrategyOf(data);
   DvLockGuard lock(strategy->interp);
+  if (strategy->readyTimer != nullptr)
+    Tcl_DeleteTimerHandler(strategy->readyTimer);
   strategy->channel = nullptr;  // Tcl is closing it already
   delete strategy;
   return 0;
@@ -81,14 +83,26 @@ int SeekProc(ClientData data, long offset, int mode, int* errorCode) {
   return int(to);
 }
 
-// The channel makes no readiness events of its own: while it is watched
-// the event loop must not sleep, so that Tcl reports buffered bytes.
+// A cell can always be read and written, as a file can: while the
+// channel is watched, a timer with no delay tells Tcl so at each turn of
+// the event loop (Tcl calls WatchProc again after every notice, which arms
+// the next one), so that file events and background copies run.
+void ReadyProc(ClientData data) {
+  SiasStrategy* strategy = StrategyOf(data);
+  strategy->readyTimer = nullptr;
+  // The handlers may close the channel: the strategy is not used after.
+  if (strategy->watchMask != 0)
+    Tcl_NotifyChannel(strategy->channel, strategy->watchMask);
+}
+
 void WatchProc(ClientData data, int mask) {
   SiasStrategy* strategy = StrategyOf(data);
   strategy->watchMask = mask & strategy->validMask;
-  if (strategy->watchMask != 0) {
-    Tcl_Time now = {0, 0};
-    Tcl_SetMaxBlockTime(&now);
+  if (strategy->watchMask != 0 && strategy->readyTimer == nullptr) {
+    strategy->readyTimer = Tcl_CreateTimerHandler(0, ReadyProc, strategy);
+  } else if (strategy->watchMask == 0 && strategy->readyTimer != nullptr) {
+    Tcl_DeleteTimerHandler(strategy->readyTimer);
+    strategy->readyTimer = nullptr;
   }
 }
 

@@ -7,9 +7,12 @@
 // EINVAL, one beyond the cell is allowed (reads there deliver nothing,
 // writes fill the gap with zero bytes, as far as a cell can grow). A write
 // the engine refuses, and any write after it, fails with EINVAL; so does
-// every transfer once the row or its storage is gone. The channel has no
-// options of its own and no operating-system handle. Its procedures take
-// DvLock, since Tcl calls them outside any dv:: command.
+// every transfer once the row or its storage is gone. Like a file, the
+// channel is always ready: while watched it reports itself readable or
+// writable at each turn of the event loop, so file events and background
+// fcopy work. It has no options of its own and no operating-system
+// handle. Its procedures take DvLock, since Tcl calls them outside any
+// dv:: command.
 
 #ifndef RIZERIZU_TCLBINDING_CELL_CHANNEL_H
 #define RIZERIZU_TCLBINDING_CELL_CHANNEL_H

@@ -74,6 +74,8 @@ class SiasStrategy : public c4_Strategy {
   Tcl_Interp* interp = nullptr;
   int validMask = 0;
   int watchMask = 0;
+  // The pending readiness notice of the channel while it is watched.
+  Tcl_TimerToken readyTimer = nullptr;
 
  private:
   c4_CellRef cell() const { return view_.cell(row_, prop_); }
