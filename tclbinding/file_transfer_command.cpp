@@ -5,7 +5,9 @@
 //   dv::file save tag channel   writes the storage to the channel as one
 //                               datafile
 //
-// Both switch the channel to binary translation and leave it open. load
+// Both switch the channel to binary translation and leave it open; a
+// channel in non-blocking mode is made to block while the datafile passes,
+// so that a load waits for all of it and a save for its last byte. load
 // reads only the datafile's own bytes, so whatever follows it stays in the
 // channel; when nothing could be loaded (the channel ended early, failed,
 // or held no datafile) the storage is left as it was. save reports a
@@ -14,8 +16,9 @@
 //
 // A channel may run scripts while it moves bytes (a reflected channel), and
 // those may change or close the storage. The storage is therefore held by a
-// handle of its own for the whole transfer, and a save to a channel without
-// an operating-system handle is first made in memory, so that no script
+// handle of its own for the whole transfer, the channel is held open by a
+// reference of its own, and a save to any channel but Tcl's own on files,
+// pipes, terminals and sockets is first made in memory, so that no script
 // runs while the storage is being walked. The walk only reads, so a
 // storage saved into a cell of itself is saved as it was before.
 
@@ -58,6 +61,35 @@ bool MayRunScripts(Tcl_Channel channel) {
   return true;
 }
 
+// Holds a channel for the life of the object: a reference of its own, so
+// that a script closing it meanwhile leaves it open until the transfer is
+// done, and blocking mode, so that a load waits for the whole datafile and
+// a save for its last byte. Then the channel is put back in the mode it
+// was in and the reference dropped.
+class TransferHold {
+ public:
+  explicit TransferHold(Tcl_Channel channel) : channel_(channel) {
+    Tcl_RegisterChannel(nullptr, channel);
+    Tcl_DString mode;
+    Tcl_DStringInit(&mode);
+    Tcl_GetChannelOption(nullptr, channel, "-blocking", &mode);
+    wasBlocking_ = std::strcmp(Tcl_DStringValue(&mode), "0") != 0;
+    Tcl_DStringFree(&mode);
+    if (!wasBlocking_) Tcl_SetChannelOption(nullptr, channel, "-blocking", "1");
+  }
+  ~TransferHold() {
+    if (!wasBlocking_)
+      Tcl_SetChannelOption(nullptr, channel_, "-blocking", "0");
+    Tcl_UnregisterChannel(nullptr, channel_);
+  }
+  TransferHold(const TransferHold&) = delete;
+  TransferHold& operator=(const TransferHold&) = delete;
+
+ private:
+  Tcl_Channel channel_;
+  bool wasBlocking_;
+};
+
 }  // namespace
 
 // The channel named by the fourth word, when it is open in the direction
@@ -89,6 +121,7 @@ int DvTcl::fileLoad(DvWorkspace::Item* item) {
   if (channel == nullptr) return error();
   item->refreshPaths();
   c4_StorageRoot storage = item->storage();
+  TransferHold hold(channel);
   c4_TclStream stream(channel);
   if (!storage.loadFrom(stream)) return fail("load error");
   Tcl_SetObjResult(interp(), objv_[2]);
@@ -99,6 +132,7 @@ int DvTcl::fileSave(DvWorkspace::Item* item) {
   Tcl_Channel channel = transferChannel(TCL_WRITABLE, "save to channel failed");
   if (channel == nullptr) return error();
   const c4_StorageRoot storage = item->storage();
+  TransferHold hold(channel);
   c4_TclStream stream(channel);
   bool saved;
   if (MayRunScripts(channel)) {
