@@ -146,7 +146,9 @@ TEST(PersistStreamTest, BrokenStreamsLeaveTheStorageAsItWas) {
                                          const std::string& what) {
     c4_StorageRoot db;
     db.getAs("keep[x:I]").setRowCount(1);
-    if (!db.loadFrom(stream)) EXPECT_EQ(DumpStorage(db), before) << what;
+    if (!db.loadFrom(stream)) {
+      EXPECT_EQ(DumpStorage(db), before) << what;
+    }
   };
   for (size_t cut = 0; cut < bytes.size(); cut += 7) {
     PersistMemoryStream shortStream(Bytes(bytes.begin(), bytes.begin() + cut));
