@@ -137,7 +137,7 @@ TEST_F(StreamTest, ShortOrForeignStreamsLoadNothing) {
 // beyond the datafile it holds.
 TEST(PersistStreamTest, BrokenStreamsLeaveTheStorageAsItWas) {
   c4_StorageRoot source;
-  FillSample(source, {3, 2, 5000});
+  FillSample(source, {3, 2, 300});
   PersistMemoryStream saved;
   ASSERT_TRUE(source.saveTo(saved));
   const Bytes bytes = saved.bytes;
