@@ -7,7 +7,7 @@
 // is defined in the file of its command family (file_command.cpp,
 // get_set_commands.cpp, row_command.cpp, view_command.cpp,
 // cursor_command.cpp, loop_command.cpp, foreach_command.cpp,
-// select_command.cpp, pending_commands.cpp).
+// select_command.cpp, channel_command.cpp, file_transfer_command.cpp).
 //
 // A command may run again while it runs (dv::loop inside a dv::loop body),
 // so the dispatcher keeps the arguments and the error of the outer call
@@ -82,6 +82,9 @@ class DvTcl : public DvCmdBase {
   // Fails with the message that says why a file did not open.
   int openRefused(const DvWorkspace::OpenRefusal& refusal);
   int fileSpace(DvWorkspace::Item* item);
+  Tcl_Channel transferChannel(int mask, const char* message);
+  int fileLoad(DvWorkspace::Item* item);
+  int fileSave(DvWorkspace::Item* item);
   int viewLayout(DvWorkspace::Item* item, const c4_Str& name);
   int viewDefine(DvWorkspace::Item* item, bool drop);
   int viewSize();

@@ -6,6 +6,7 @@
 //                                         -shared, read from the end
 //   dv::file end file                     where the datafile in file ends
 //   dv::file close|commit|rollback|views|autocommit|space tag ...
+//   dv::file load|save tag channel        whole datafiles through channels
 //
 // Every option but open and end finds its storage by the first path word
 // of the third word, so "dv::file close db.people" closes db. Options that
@@ -22,9 +23,9 @@
 // fails, close fails as commit does and the storage stays open, so that
 // the script can commit again or roll back. Where the system gave a reason
 // ("file open failed", "I/O error during commit"), errorCode holds it as
-// for Tcl's own file commands: POSIX ENOSPC {no space left on device}. The
-// options load, save and aside hold their places in the option table but are
-// not available.
+// for Tcl's own file commands: POSIX ENOSPC {no space left on device}.
+// load and save are in file_transfer_command.cpp; aside holds its place in
+// the option table but is not available.
 
 #include <cstdint>
 #include <cstring>
@@ -133,9 +134,9 @@ int DvTcl::FileCmd() {
     case kSpace:
       return fileSpace(item);
     case kLoad:
-      return fail("dv::file load is not implemented");
+      return fileLoad(item);
     case kSave:
-      return fail("dv::file save is not implemented");
+      return fileSave(item);
     case kAside:
       return fail("dv::file aside is not implemented");
   }

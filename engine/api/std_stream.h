@@ -7,7 +7,7 @@
 #include <istream>
 #include <ostream>
 
-#include "persist/io/stream.h"
+#include "core/stream.h"
 
 namespace dorvane {
 namespace internal {

@@ -244,7 +244,7 @@ c4_ByteBuf c4_CellRef::access(int offset, int length, bool noCopy) const {
 
   if (memo == nullptr) return c4_ByteBuf(whole.data() + offset, length, true);
   if (noCopy) {
-    const int run = std::min(memo->contiguousAt(offset), length);
+    const int run = memo->adjacentAt(offset, length);
     return c4_ByteBuf(memo->readPtr(offset), run);
   }
   c4_ByteBuf& temp = cursor_.sequence->tempBuffer();

@@ -110,9 +110,11 @@ class c4_CellRef {
 
   // Part of a byte value: up to length bytes from offset (length 0 means
   // to the end of the value). A value kept in a column of its own (a memo)
-  // is read from that column: with noCopy set, only the first contiguous
-  // run from offset is returned, by address, so it may be shorter than
-  // asked and callers loop. Otherwise the bytes are an owned copy or an
+  // is read from that column: with noCopy set, only the first run from
+  // offset that lies contiguously in memory is returned, by address, so it
+  // may be shorter than asked and callers loop (a value that lies
+  // unchanged in a mapped datafile comes whole, straight from the
+  // mapping). Otherwise the bytes are an owned copy or an
   // address into the column. Empty when absent, for a subview column, or
   // when offset lies outside the value.
   c4_ByteBuf access(int offset, int length, bool noCopy) const;

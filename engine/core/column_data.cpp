@@ -223,6 +223,21 @@ int c4_ColumnData::contiguousAt(int offset) {
   return std::min(sideEnd - offset, roomInSegment(physical(offset)));
 }
 
+int c4_ColumnData::adjacentAt(int offset, int limit) {
+  int run = contiguousAt(offset);
+  if (run == 0) return 0;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(readPtr(offset));
+  while (run < limit) {
+    const int next = contiguousAt(offset + run);
+    if (next == 0 ||
+        reinterpret_cast<uintptr_t>(readPtr(offset + run)) != start + run) {
+      break;
+    }
+    run += next;
+  }
+  return std::min(run, std::max(limit, 0));
+}
+
 const uint8_t* c4_ColumnData::readRange(int offset, int length,
                                         c4_ByteBuf& buffer, bool forceCopy) {
   static const uint8_t kNoBytes[1] = {0};

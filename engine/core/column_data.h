@@ -102,6 +102,11 @@ class c4_ColumnData {
   // How many bytes from offset lie contiguously in one segment and on one
   // side of the gap (0 at or beyond the end).
   int contiguousAt(int offset);
+  // How many bytes from offset, up to limit, lie one after another in
+  // memory, also across segments that follow one another there (as the
+  // segments of an unchanged column borrowed from the mapping do). For
+  // reading only: writes go segment by segment (contiguousAt).
+  int adjacentAt(int offset, int limit);
 
   // Address of [offset, offset + length). When the range is contiguous and
   // forceCopy is false, the address points into the column; otherwise the

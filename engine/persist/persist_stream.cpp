@@ -13,8 +13,8 @@
 
 #include "core/byte_order.h"
 #include "core/handler_seq.h"
+#include "core/stream.h"
 #include "persist/commit/save_walk.h"
-#include "persist/io/stream.h"
 #include "persist/io/stream_strategy.h"
 #include "persist/persist.h"
 #include "persist/records/end_record.h"

@@ -132,6 +132,56 @@ TEST_F(StreamTest, ShortOrForeignStreamsLoadNothing) {
   }
 }
 
+// A stream that ends or fails at any point, or delivers any byte changed,
+// either loads or leaves the storage exactly as it was; it is never read
+// beyond the datafile it holds.
+TEST(PersistStreamTest, BrokenStreamsLeaveTheStorageAsItWas) {
+  c4_StorageRoot source;
+  FillSample(source, {3, 2, 300});
+  PersistMemoryStream saved;
+  ASSERT_TRUE(source.saveTo(saved));
+  const Bytes bytes = saved.bytes;
+  const std::string before = "keep[x:I]=[keep:V]{[x:I]{0}}";
+  auto expectUnchangedUnlessLoaded = [&](PersistMemoryStream& stream,
+                                         const std::string& what) {
+    c4_StorageRoot db;
+    db.getAs("keep[x:I]").setRowCount(1);
+    if (!db.loadFrom(stream)) {
+      EXPECT_EQ(DumpStorage(db), before) << what;
+    }
+  };
+  for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+    PersistMemoryStream shortStream(Bytes(bytes.begin(), bytes.begin() + cut));
+    c4_StorageRoot db;
+    db.getAs("keep[x:I]").setRowCount(1);
+    EXPECT_FALSE(db.loadFrom(shortStream)) << "ends at " << cut;
+    EXPECT_EQ(DumpStorage(db), before) << "ends at " << cut;
+
+    PersistMemoryStream failing(bytes);
+    failing.readFailAt = int64_t(cut);
+    failing.chunk = 333;
+    c4_StorageRoot db2;
+    db2.getAs("keep[x:I]").setRowCount(1);
+    EXPECT_FALSE(db2.loadFrom(failing)) << "fails at " << cut;
+    EXPECT_EQ(DumpStorage(db2), before) << "fails at " << cut;
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    Bytes changed = bytes;
+    changed[at] ^= 0xA5;
+    PersistMemoryStream stream(changed);
+    expectUnchangedUnlessLoaded(stream, "byte " + std::to_string(at));
+  }
+  // Bytes after the datafile stay in the stream.
+  Bytes followed = bytes;
+  followed.insert(followed.end(), {'t', 'a', 'i', 'l'});
+  PersistMemoryStream stream(followed);
+  stream.chunk = 1 << 20;
+  c4_StorageRoot db;
+  ASSERT_TRUE(db.loadFrom(stream));
+  EXPECT_EQ(stream.readPos, bytes.size());
+  EXPECT_EQ(DumpStorage(db), DumpStorage(source));
+}
+
 TEST_F(StreamTest, FailingStreamReportsFalse) {
   const size_t size = saved().size();
   for (int64_t limit :

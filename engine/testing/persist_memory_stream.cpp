@@ -6,7 +6,12 @@
 #include <cstring>
 
 int PersistMemoryStream::read(void* buf, int len) {
-  const size_t left = bytes.size() - std::min(readPos, bytes.size());
+  size_t end = bytes.size();
+  if (readFailAt >= 0) {
+    if (int64_t(readPos) >= readFailAt) return -1;
+    end = std::min(end, size_t(readFailAt));
+  }
+  const size_t left = end - std::min(readPos, end);
   const size_t n = std::min({left, size_t(std::max(len, 0)), size_t(chunk)});
   if (n > 0) std::memcpy(buf, bytes.data() + readPos, n);
   readPos += n;

@@ -1,7 +1,8 @@
 // PersistMemoryStream: a c4_Stream over bytes in memory, for tests of
 // saving and loading whole datafiles. Reads hand out at most `chunk`
-// bytes at a time (so callers must loop); writes can be made to fail
-// once a number of bytes has been accepted.
+// bytes at a time (so callers must loop); reads can be made to fail once
+// a number of bytes has been delivered, and writes once a number of bytes
+// has been accepted.
 
 #ifndef DORVANE_TESTING_PERSIST_MEMORY_STREAM_H_
 #define DORVANE_TESTING_PERSIST_MEMORY_STREAM_H_
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "persist/io/stream.h"
+#include "core/stream.h"
 
 class PersistMemoryStream : public c4_Stream {
  public:
@@ -23,6 +24,9 @@ class PersistMemoryStream : public c4_Stream {
   std::vector<uint8_t> bytes;
   size_t readPos = 0;
   int chunk = 1000;
+  // When >= 0: a read at or beyond this many bytes fails (returns -1), and
+  // reads before it deliver no more than up to it.
+  int64_t readFailAt = -1;
   // When >= 0: a write that would take the stream beyond this many bytes
   // fails (accepting none of them).
   int64_t writeLimit = -1;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tclbinding/fuzz/tcl_fuzz_channels.h"
 #include "tclbinding/package_init.h"
 #include "tclbinding/view_object.h"
 
@@ -92,6 +93,7 @@ void TclFuzzRunner::openInterp(const TclFuzzScript& setup, bool withChannel) {
   interp_ = Tcl_CreateInterp();
   DvPackageInit(interp_);
   Tcl_CreateObjCommand(interp_, kBodyCommand, BodyCommand, this, nullptr);
+  TclFuzzAddChannelCommand(interp_, &channelName_);
   Tcl_Channel channel =
       withChannel ? Tcl_OpenFileChannel(
                         interp_, sandbox_->channelFile().c_str(), "w+", 0644)

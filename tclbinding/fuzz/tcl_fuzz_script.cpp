@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "tclbinding/fuzz/tcl_fuzz_channels.h"
+
 namespace {
 
 const char* const kDvWords[] = {"get",    "set",     "cursor", "row",
@@ -111,6 +113,7 @@ std::string CommandName(const std::string& word) {
     if (bare == dv) return std::string("dv::") + dv;
   for (const char* control : kControlWords)
     if (word == control) return word;
+  if (TclFuzzIsChannelWord(word)) return kTclFuzzChanCommand;
   return std::string("dv::") +
          kDvWords[Hash(word) % (sizeof kDvWords / sizeof kDvWords[0])];
 }

@@ -7,7 +7,8 @@
 //   - a word that begins with "{" runs to its matching "}" (nesting
 //     counted) and stands for the text between them;
 //   - the first word names the command: one of the dv:: command words
-//     (with or without "dv::"), or break, continue, error, return, rename;
+//     (with or without "dv::"), or break, continue, error, return, rename,
+//     or chan (the fenced channel command, tcl_fuzz_channels.h);
 //     a first word "$" or "$name" calls the view object whose command
 //     name is that value, and a first word of objectNames calls that
 //     object (an object call); any other first word picks a

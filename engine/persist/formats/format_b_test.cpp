@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/cell_ref.h"
 #include "core/field_def.h"
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/row_cursor.h"
 #include "core/row_value.h"
+#include "core/strategy.h"
 #include "core/value_batch.h"
 #include "core/view_handle.h"
 #include "persist/formats/format_s.h"
@@ -1039,4 +1041,54 @@ TEST(FormatBLazyMemoTest, MemosReadLateSurviveChangesAndRollback) {
     EXPECT_TRUE(db.commit());
   }
   file.expectBlobs("after a rollback and a commit");
+}
+
+// A large value that lies unchanged in a mapped datafile is handed out
+// whole, straight from the mapping, without a copy; a changed one no
+// longer is.
+TEST(FormatBMapped, UnchangedMemoComesWholeFromTheMapping) {
+  const int kSize = 100000;
+  std::vector<uint8_t> pattern(kSize);
+  for (int i = 0; i < kSize; ++i)
+    pattern[size_t(i)] = uint8_t(i * 7 + i / 4096);
+  ScratchFile file;
+  {
+    c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
+    c4_ViewHandle v = db.getAs("v[b:B]");
+    v.setRowCount(1);
+    ASSERT_TRUE(v.cell(0, c4_Prop('B', "b"))
+                    .setBytes(c4_ByteBuf(pattern.data(), kSize)));
+    ASSERT_TRUE(db.commit());
+  }
+  c4_StorageRoot db(file.path(), c4_OpenMode::kReadWrite);
+  const c4_Strategy* strategy = db.strategy();
+  ASSERT_TRUE(strategy->isMapped());
+  const c4_Prop prop('B', "b");
+  c4_CellRef cell = db.view("v").cell(0, prop);
+  auto inMap = [&](const uint8_t* p) {
+    return p >= strategy->mapStart &&
+           p < strategy->mapStart + strategy->dataSize;
+  };
+  const c4_ByteBuf whole = cell.access(0, 0, true);
+  ASSERT_EQ(whole.size(), kSize);
+  EXPECT_TRUE(inMap(whole.data()));
+  EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), whole.data()));
+  const c4_ByteBuf part = cell.access(5000, 10000, true);
+  EXPECT_EQ(part.size(), 10000);
+  EXPECT_EQ(part.data(), whole.data() + 5000);
+
+  const uint8_t x = 'x';
+  ASSERT_TRUE(cell.modify(c4_ByteBuf(&x, 1), 0, 0));
+  const c4_ByteBuf changed = cell.access(0, 0, true);
+  EXPECT_FALSE(inMap(changed.data()));
+  EXPECT_LT(changed.size(), kSize);
+  EXPECT_EQ(changed.data()[0], 'x');
+  // The rest still comes from the mapping, in runs that add up.
+  int total = 0;
+  while (total < kSize) {
+    const c4_ByteBuf run = cell.access(total, 0, true);
+    ASSERT_GT(run.size(), 0);
+    total += run.size();
+  }
+  EXPECT_EQ(total, kSize);
 }

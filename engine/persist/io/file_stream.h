@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "persist/io/stream.h"
+#include "core/stream.h"
 
 class c4_FileStream : public c4_Stream {
  public:

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "persist/io/stream.h"
+#include "core/stream.h"
 
 c4_StreamStrategy::c4_StreamStrategy(int size)
     : stream_(nullptr),

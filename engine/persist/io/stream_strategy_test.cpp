@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "persist/io/stream.h"
+#include "core/stream.h"
 #include "persist/records/end_scan.h"
 #include "testing/datafile_image.h"
 
