@@ -70,6 +70,7 @@ class DvTcl : public DvCmdBase {
   // Fails with the message that says why a file did not open.
   int openRefused(const DvWorkspace::OpenRefusal& refusal);
   int fileSpace(DvWorkspace::Item* item);
+  int fileAside(DvWorkspace::Item* item);
   int viewLayout(DvWorkspace::Item* item, const c4_Str& name);
   int viewDefine(DvWorkspace::Item* item, bool drop);
   int viewSize();
