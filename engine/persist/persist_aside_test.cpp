@@ -365,6 +365,13 @@ TEST(PersistAsideTest, StructuresThatDoNotFitTheDatafile) {
     c4_StorageRoot memory;
     c4_ViewHandle log = memory.getAs(c4_AsideLog::kLayout);
     setRecord(log, 0, c.base, {{0, 0, c.structure}});
+    // A last record without rows holds no structure: none is applied.
+    c4_StorageRoot trailing;
+    c4_ViewHandle empty = trailing.getAs(c4_AsideLog::kLayout);
+    setRecord(empty, 0, c.base, {{0, 0, c.structure}});
+    setRecord(empty, 1, c.base, {});
+    ASSERT_TRUE(db->setAside(trailing)) << c.what;
+    EXPECT_EQ(db->view("v").rowCount(), 2) << c.what;
     ASSERT_TRUE(db->setAside(memory)) << c.what;
     EXPECT_EQ(db->view("v").rowCount(), c.rows) << c.what;
     if (c.rows == 2) {
@@ -373,6 +380,27 @@ TEST(PersistAsideTest, StructuresThatDoNotFitTheDatafile) {
     ASSERT_TRUE(db->rollback(true));
   }
   EXPECT_EQ(files.main.read(), files.before);
+}
+
+// Records a rollback of the aside storage took away: the columns that
+// name them read as zeros, counted as lost, and nothing is committed.
+TEST(PersistAsideTest, RecordsGoneFromTheLogAreLost) {
+  AsidePair files;
+  auto db = files.openMain();
+  auto log = files.openLog();
+  ASSERT_TRUE(db->setAside(*log));
+  db->view("v").cell(1, kS).setText("deux");
+  ASSERT_TRUE(db->commit());
+  ASSERT_TRUE(db->rollback(false));  // columns back at their records
+  ASSERT_TRUE(log->rollback());      // the log's storage was never committed
+  // Whichever column is read first (the view's own, or its texts) is lost.
+  if (db->view("v").rowCount() == 2) {
+    EXPECT_EQ(text(*db, 1), "");
+  }
+  EXPECT_NE(db->strategy()->lostReads, 0);
+  db->view("v").setRowCount(3);
+  EXPECT_FALSE(db->commit());
+  EXPECT_EQ(records(*log), 0);
 }
 
 // A commit whose records the aside storage cannot take fails, leaves the
