@@ -85,6 +85,7 @@ class DvTcl : public DvCmdBase {
   Tcl_Channel transferChannel(int mask, const char* message);
   int fileLoad(DvWorkspace::Item* item);
   int fileSave(DvWorkspace::Item* item);
+  int fileAside(DvWorkspace::Item* item);
   int viewLayout(DvWorkspace::Item* item, const c4_Str& name);
   int viewDefine(DvWorkspace::Item* item, bool drop);
   int viewSize();

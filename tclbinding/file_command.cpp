@@ -7,6 +7,7 @@
 //   dv::file end file                     where the datafile in file ends
 //   dv::file close|commit|rollback|views|autocommit|space tag ...
 //   dv::file load|save tag channel        whole datafiles through channels
+//   dv::file aside tag tag2               tag's commits go into tag2
 //
 // Every option but open and end finds its storage by the first path word
 // of the third word, so "dv::file close db.people" closes db. Options that
@@ -24,8 +25,15 @@
 // the script can commit again or roll back. Where the system gave a reason
 // ("file open failed", "I/O error during commit"), errorCode holds it as
 // for Tcl's own file commands: POSIX ENOSPC {no space left on device}.
-// load and save are in file_transfer_command.cpp; aside holds its place in
-// the option table but is not available.
+// load and save are in file_transfer_command.cpp.
+//
+// After "dv::file aside db log", commits of db (but "-full" ones) go into
+// the storage log instead of into db's file, which stays untouched (db may
+// be open -readonly), and db is reloaded with what log holds; log's own
+// commits keep them. Attaching again after reopening both brings the
+// changes back. Closing log lets db go of it, keeping db's content in
+// memory; closing db ends its use of log; "dv::file rollback db -full"
+// drops it and shows db's file alone.
 
 #include <cstdint>
 #include <cstring>
@@ -138,7 +146,7 @@ int DvTcl::FileCmd() {
     case kSave:
       return fileSave(item);
     case kAside:
-      return fail("dv::file aside is not implemented");
+      return fileAside(item);
   }
   Tcl_SetObjResult(interp(), objv_[2]);
   return TCL_OK;
@@ -234,5 +242,22 @@ int DvTcl::fileSpace(DvWorkspace::Item* item) {
   for (int32_t bound : bounds)
     Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj(bound));
   Tcl_SetObjResult(interp(), list);
+  return TCL_OK;
+}
+
+// The storage named by the fourth word keeps item's commits from now on.
+// Attaching reloads item, like a rollback.
+int DvTcl::fileAside(DvWorkspace::Item* item) {
+  if (objc_ != 4) return fail("dv::file aside: needs 2 storage args");
+  int length = 0;
+  const char* text = Tcl_GetStringFromObj(objv_[3], &length);
+  DvWorkspace::Item* other = workspace()->findItem(DvTagWord(text, length));
+  if (other == nullptr) return fail("no storage with this name");
+  c4_StorageRoot& storage = item->storage();
+  if (!storage.hasFile()) return fail("cannot commit temporary dataset");
+  item->refreshPaths();
+  if (!storage.setAside(other->storage()))
+    return fail("dv::file aside: a storage cannot keep its own commits");
+  Tcl_SetObjResult(interp(), objv_[2]);
   return TCL_OK;
 }

@@ -35,10 +35,22 @@ DvWorkspace::DvWorkspace(Tcl_Interp* interp)
 
 DvWorkspace::~DvWorkspace() {
   deleteCommands();
+  while (Item* item = nextToClose()) closeAtEnd(item);
+}
+
+// The last item in slot order that keeps no other storage's commits
+// aside, so that those storages close first and their automatic commits
+// still reach it; logs never form a cycle, so only items kept by
+// storages of other interpreters are left to close in slot order.
+DvWorkspace::Item* DvWorkspace::nextToClose() const {
+  Item* last = nullptr;
   for (int slot = itemCount() - 1; slot >= 0; --slot) {
-    if (items_[static_cast<size_t>(slot)] != nullptr)
-      closeAtEnd(items_[static_cast<size_t>(slot)]);
+    Item* item = items_[static_cast<size_t>(slot)];
+    if (item == nullptr) continue;
+    if (!item->storage().keepsAside()) return item;
+    if (last == nullptr) last = item;
   }
+  return last;
 }
 
 void DvWorkspace::closeAtEnd(Item* item) {
@@ -124,6 +136,8 @@ DvWorkspace::Item* DvWorkspace::addItem(const c4_Str& tag,
 // another interpreter); its slot is freed in its owner's array.
 bool DvWorkspace::closeItem(Item* item) {
   if (!item->storage().commitBeforeClose()) return false;
+  // Storages whose commits it keeps aside keep their content in memory.
+  item->storage().detachAsideUsers();
   item->detachPaths();
   DvPathGeneration::advance();
   DvWorkspace* owner = item->owner();

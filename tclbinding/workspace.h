@@ -77,8 +77,10 @@ class DvWorkspace {
   Item* addItem(const c4_Str& tag, const c4_Str& fileName, c4_OpenMode mode,
                 bool shared, OpenRefusal* refusal = nullptr);
   // Closes and deletes the item: its paths are detached, its slot freed,
-  // and its storage destroyed. The automatic commit, when on, is made
-  // first: when it fails the item stays open and false is returned.
+  // and its storage destroyed; storages that keep their commits in it
+  // (dv::file aside) let go of it, keeping their content in memory. The
+  // automatic commit, when on, is made first: when it fails the item stays open
+  // and false is returned.
   bool closeItem(Item* item);
   // Number of slots, empty ones included.
   int itemCount() const { return static_cast<int>(items_.size()); }
@@ -127,6 +129,8 @@ class DvWorkspace {
   // commit is reported on standard error (there is no script to tell)
   // and the storage closed all the same.
   void closeAtEnd(Item* item);
+  // The item the workspace closes next when it ends, or null.
+  Item* nextToClose() const;
 
   Tcl_Interp* interp_;
   std::vector<Item*> items_;  // owned; a null entry is an empty slot

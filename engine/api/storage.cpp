@@ -103,8 +103,9 @@ Result<Storage> Storage::open(const std::string& path, OpenMode mode) {
   const int error = errno;
   switch (root.problem()) {
     case c4_StorageRoot::kLockedHere:
-      return Status(StatusCode::kLocked,
-                    "'" + path + "' is open in another storage of this process");
+      return Status(
+          StatusCode::kLocked,
+          "'" + path + "' is open in another storage of this process");
     case c4_StorageRoot::kLockedElsewhere:
       return Status(StatusCode::kLocked,
                     "'" + path + "' is open in another process");
@@ -172,11 +173,39 @@ Status Storage::commit() {
   c4_StorageRoot& root = data_->root;
   if (!hasFile())
     return Status(StatusCode::kNoFile, "the storage has no file to commit to");
-  if (root.persist()->mode() == c4_OpenMode::kReadOnly)
+  if (root.persist()->mode() == c4_OpenMode::kReadOnly && !root.hasAside())
     return Status(StatusCode::kReadOnly, "the storage was opened read-only");
   if (root.commit()) return Status();
   return commitFailure(root.strategy()->failure);
 }
+
+Status Storage::commitFull() {
+  c4_StorageRoot& root = data_->root;
+  if (!hasFile())
+    return Status(StatusCode::kNoFile, "the storage has no file to commit to");
+  if (root.persist()->mode() == c4_OpenMode::kReadOnly)
+    return Status(StatusCode::kReadOnly, "the storage was opened read-only");
+  if (root.commit(true)) return Status();
+  return commitFailure(root.strategy()->failure);
+}
+
+Status Storage::setAside(Storage& aside) {
+  if (!hasFile())
+    return Status(StatusCode::kNoFile, "the storage has no file to keep");
+  if (!data_->root.setAside(aside.data_->root))
+    return Status(StatusCode::kInvalidArgument,
+                  "the storage aside is this storage or keeps its commits "
+                  "here");
+  return Status();
+}
+
+Status Storage::dropAside() {
+  if (!hasAside()) return Status();
+  if (data_->root.rollback(true)) return Status();
+  return Status(StatusCode::kIoError, "the datafile could not be read again");
+}
+
+bool Storage::hasAside() const { return data_->root.hasAside(); }
 
 Status Storage::rollback() {
   if (!hasFile())

@@ -57,6 +57,46 @@ TEST(StorageTest, CommittedRowsAreThereAfterReopening) {
   EXPECT_EQ(db.commit().code(), StatusCode::kReadOnly);
 }
 
+// A read-only storage commits into a log kept in a second storage; its
+// file stays as it was, and the changes come back when the log is
+// attached again.
+TEST(StorageTest, CommitsAsideLeaveTheFileAndComeBack) {
+  ScratchFile file;
+  ScratchFile logFile;
+  {
+    Storage db = openOk(file.path(), OpenMode::kReadWrite);
+    View people = db.define("people[name:S,age:I]").value();
+    addPerson(people, "alice", 42);
+    ASSERT_TRUE(db.commit().ok());
+  }
+  const std::vector<uint8_t> before = file.read();
+  {
+    Storage db = openOk(file.path(), OpenMode::kReadOnly);
+    Storage log = openOk(logFile.path(), OpenMode::kReadWrite);
+    EXPECT_FALSE(db.hasAside());
+    ASSERT_TRUE(db.setAside(log).ok());
+    EXPECT_TRUE(db.hasAside());
+    View people = db.view("people").value();
+    ASSERT_TRUE(people.row(0).setInt(kAge, 43).ok());
+    ASSERT_TRUE(db.commit().ok());
+    EXPECT_EQ(db.commitFull().code(), StatusCode::kReadOnly);
+    ASSERT_TRUE(log.commit().ok());
+    EXPECT_EQ(db.setAside(db).code(), StatusCode::kInvalidArgument);
+    EXPECT_EQ(log.setAside(db).code(), StatusCode::kInvalidArgument);
+    Storage memory;
+    EXPECT_EQ(memory.setAside(log).code(), StatusCode::kNoFile);
+  }
+  EXPECT_EQ(file.read(), before);
+  Storage db = openOk(file.path(), OpenMode::kReadOnly);
+  Storage log = openOk(logFile.path(), OpenMode::kReadOnly);
+  EXPECT_EQ(db.view("people")->row(0).getInt(kAge), 42);
+  ASSERT_TRUE(db.setAside(log).ok());
+  EXPECT_EQ(db.view("people")->row(0).getInt(kAge), 43);
+  ASSERT_TRUE(db.dropAside().ok());
+  EXPECT_FALSE(db.hasAside());
+  EXPECT_EQ(db.view("people")->row(0).getInt(kAge), 42);
+}
+
 TEST(StorageTest, ViewsOutliveTheHandlesTheyCameFrom) {
   ScratchFile file;
   {

@@ -123,8 +123,10 @@ void c4_ColumnData::loadSegments() {
     mapLow_ = reinterpret_cast<uintptr_t>(strategy->mapStart);
     mapHigh_ = mapLow_ + uintptr_t(std::max(strategy->dataSize, 0));
   }
-  // A range that cannot be addressed as int is not read at all.
-  const bool readable = strategy != nullptr && position > 0 &&
+  // A range that cannot be addressed as int is not read at all. A
+  // commit-aside column starts as zeros: the storage reads what it needs of
+  // the base bytes itself, within the datafile.
+  const bool readable = strategy != nullptr && position > 0 && !aside &&
                         int64_t(position) + size_ <= INT_MAX;
   for (int slot = 0; slot <= lastSlot(); ++slot) {
     const int length = slotLength(slot);
@@ -181,6 +183,11 @@ void c4_ColumnData::freeAllSegments() {
   slack_ = 0;
   mapLow_ = 0;
   mapHigh_ = 0;
+}
+
+void c4_ColumnData::keepAs(int position) {
+  position_ = position;
+  dirty_ = false;
 }
 
 void c4_ColumnData::releaseSegments() {

@@ -22,7 +22,10 @@
 // Location. `position` tells where the bytes are in the datafile: 0 means
 // nowhere (memory only), a positive value is the offset of the first byte
 // from the datafile's header, a negative value ~id names commit-aside
-// difference id, whose bytes are assembled on first use.
+// difference id, whose bytes are assembled on first use: the column is
+// made of zeros at its recorded size, then the storage rebuilds it from
+// the record (c4_ColumnHome::applyAside), reading what it needs of the
+// base bytes itself.
 //
 // Bytes read from a datafile are untrusted: readLocation() rejects ranges
 // outside the datafile, loading never reads outside the strategy's file or
@@ -75,6 +78,11 @@ class c4_ColumnData {
   bool readLocation(c4_VarintReader& cursor);
   // The same for a location already decoded (size, position).
   bool useLocation(int position, int size);
+
+  // The column's bytes were stored where position names (a commit-aside
+  // record): it takes that position and becomes clean, keeping the bytes
+  // it holds in memory.
+  void keepAs(int position);
 
   int columnSize() const { return size_; }
   int filePosition() const { return position_; }

@@ -30,8 +30,9 @@ class c4_ColumnHome {
   // (0 when the column has no bytes in the datafile).
   virtual int lookupAside(int id) = 0;
 
-  // Applies the recorded changes of difference `id` to a column that has
-  // just been loaded from its base position.
+  // Rebuilds the bytes of a column at difference `id` from the record: the
+  // column is loaded at its recorded size and holds zeros; the record's
+  // base bytes, when it needs them, are the home's to read.
   virtual void applyAside(int id, c4_ColumnData& column) = 0;
 
  protected:

@@ -1,12 +1,15 @@
 // Writes the fuzzer's seed corpus: the sample datafiles of
 // testing/robust_sample_images.h, a minimal datafile, a legacy header and
-// an empty file, one file each in the directory given as the argument.
+// an empty file, and a datafile with its commit-aside log
+// (testing/robust_aside_input.h), one file each in the directory given as
+// the argument.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "testing/datafile_image.h"
+#include "testing/robust_aside_input.h"
 #include "testing/robust_sample_images.h"
 
 namespace {
@@ -36,5 +39,6 @@ int main(int argc, char** argv) {
   legacy.legacyHeader(0, 8).put(8, {0, 0, 0, 0});
   ok = writeFile(dir + "/legacy", legacy.bytes()) && ok;
   ok = writeFile(dir + "/empty", {}) && ok;
+  ok = writeFile(dir + "/aside", RobustAsideInput::sample().compose()) && ok;
   return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "core/handler_seq.h"
 #include "core/strategy.h"
 #include "core/varint.h"
+#include "persist/aside/aside_log.h"
 #include "persist/commit/save_walk.h"
 #include "persist/commit/space_map.h"
 #include "persist/records/end_record.h"
@@ -28,6 +29,7 @@ c4_Persist::c4_Persist(c4_Strategy* strategy, bool ownsStrategy,
     : strategy_(strategy),
       root_(nullptr),
       dataEnd_(-1),
+      rootPosition_(0),
       mode_(c4_IsWritable(mode) ? mode : c4_OpenMode::kReadOnly),
       ownsStrategy_(ownsStrategy),
       autoCommit_(false),
@@ -56,14 +58,28 @@ void c4_Persist::occupySpace(int position, int length) {
   if (spaceMap_) spaceMap_->occupy(position, length);
 }
 
-int c4_Persist::lookupAside(int) { return 0; }
+bool c4_Persist::hasAside(int id) { return aside_ && aside_->holds(id); }
 
-void c4_Persist::applyAside(int, c4_ColumnData&) {}
+int c4_Persist::lookupAside(int id) {
+  return aside_ ? aside_->basePosition(id) : 0;
+}
+
+// A record that cannot rebuild the column leaves it zero, as bytes that
+// could not be read.
+void c4_Persist::applyAside(int id, c4_ColumnData& column) {
+  if (!aside_ || !aside_->applyDiff(id, column, *strategy_, dataEnd_))
+    ++strategy_->lostReads;
+}
 
 // --- Loading ---
 
 bool c4_Persist::loadRoot() {
-  if (!locateRoot()) return false;
+  rootPosition_ = 0;
+  if (!locateRoot()) {
+    // A log made while the file held no datafile still applies.
+    return !loadFailed_ && !damaged_ && aside_ && takeAsideStructure() &&
+           loadStructure();
+  }
   const bool loaded = strategy_->rootLen < 0 ? loadLegacy() : loadCurrent();
   DORVANE_ASSERT(spaceIsSound());
   return loaded;
@@ -110,12 +126,22 @@ bool c4_Persist::loadCurrent() {
     return false;
   }
   occupySpace(location.position, location.size);
-  c4_VarintReader cursor(structureBytes_.data(), structureBytes_.size());
-  if (!root_->loadStructure(cursor, true)) {
+  rootPosition_ = location.position;
+  if (aside_ && takeAsideStructure()) {
+    if (loadStructure()) return true;
+    // The log's structure is damaged: the datafile's own is loaded.
+    readStructure(location.position, location.size);
+  }
+  if (!loadStructure()) {
     keepDatafile();
     return false;
   }
   return true;
+}
+
+bool c4_Persist::loadStructure() {
+  c4_VarintReader cursor(structureBytes_.data(), structureBytes_.size());
+  return root_->loadStructure(cursor, true);
 }
 
 bool c4_Persist::readStructure(int32_t position, int32_t length) {
@@ -175,7 +201,7 @@ bool c4_Persist::legacyFailed() { return !legacy_ || legacy_->failed(); }
 
 // --- Rollback, automatic commit, free space ---
 
-bool c4_Persist::rollback(bool) {
+bool c4_Persist::rollback(bool full) {
   c4_HandlerSeq* old = root_;
   old->detachFromParent();
   old->detachFromStorage(true);
@@ -184,8 +210,10 @@ bool c4_Persist::rollback(bool) {
   legacy_.reset();
   loadFailed_ = false;
   strategy_->failure = 0;
+  if (full) aside_.reset();
   newRoot();
   loadRoot();
+  for (c4_AsideLog* user : asideUsers_) user->follow(root_);
   return strategy_->failure == 0 && !loadFailed_ && !damaged_;
 }
 
@@ -209,12 +237,11 @@ bool c4_Persist::spaceIsSound() const {
 
 // --- Commit ---
 
-bool c4_Persist::Commit(bool) {
+bool c4_Persist::Commit(bool full) {
   strategy_->failure = 0;
-  if (!strategy_->isValid() || mode_ == c4_OpenMode::kReadOnly || loadFailed_ ||
-      damaged_) {
-    return false;
-  }
+  if (!strategy_->isValid() || loadFailed_ || damaged_) return false;
+  if (aside_ && !full) return commitAside();
+  if (mode_ == c4_OpenMode::kReadOnly) return false;
   if (fileShortened()) {
     strategy_->failure = EIO;
     return false;
@@ -233,9 +260,10 @@ bool c4_Persist::fileShortened() {
 }
 
 void c4_Persist::commitWritten(std::unique_ptr<c4_SpaceMap> map,
-                               int32_t dataEnd) {
+                               int32_t dataEnd, int32_t rootPosition) {
   if (map) spaceMap_ = std::move(map);
   dataEnd_ = dataEnd;
+  rootPosition_ = rootPosition;
   DORVANE_ASSERT(spaceIsSound());
 }
 

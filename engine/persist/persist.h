@@ -29,6 +29,16 @@
 // A commit into a file that has become shorter than its datafile (cut by
 // another program) fails with EIO before anything is written.
 //
+// Commit aside (aside/aside_log.h). With a log attached, a commit that is
+// not full goes into the log, in every open mode, and leaves the datafile
+// untouched; loading applies the log's latest structure and its records
+// on top of the datafile. A full commit writes into the datafile itself,
+// bringing in every column the log holds, so that the datafile does not
+// depend on the log afterwards; the log stays attached. A log record that
+// cannot rebuild its column (see aside_replay.h) leaves the column's bytes
+// zero and counts as a lost read of the strategy, which keeps them from
+// being committed anywhere.
+//
 // The datafile's format as a whole: persist/FORMAT.md.
 
 #ifndef DORVANE_PERSIST_PERSIST_H_
@@ -36,14 +46,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/byte_buf.h"
 #include "core/format_home.h"
 #include "persist/open_mode.h"
 
+class c4_AsideLog;
 class c4_HandlerSeq;
 class c4_LegacyStream;
 class c4_SpaceMap;
+class c4_StorageRoot;
 class c4_Stream;
 class c4_Strategy;
 
@@ -56,9 +69,9 @@ class c4_Persist : public c4_FormatHome {
   c4_Strategy* strategy() override { return strategy_; }
   // Marks the range as used in the free-space map (read-write mode only).
   void occupySpace(int position, int length) override;
-  // No commit-aside log is attached: no difference record exists, so a
-  // location naming one is damage.
-  bool hasAside(int) override { return false; }
+  // Without a log (or a record of that id) a location naming a record is
+  // damage.
+  bool hasAside(int id) override;
   int lookupAside(int id) override;
   void applyAside(int id, c4_ColumnData& column) override;
   c4_Persist* persist() override { return this; }
@@ -95,6 +108,26 @@ class c4_Persist : public c4_FormatHome {
   // lists), or null without one (read-only and extend modes).
   const c4_SpaceMap* spaceMap() const { return spaceMap_.get(); }
 
+  // --- Commit aside ---
+  // Attaches a log in the aside storage other, replacing any log attached
+  // before, and reloads the storage with it applied (uncommitted changes
+  // are lost, as in a rollback). False, with nothing changed, when this
+  // storage has no valid strategy, or when other is this storage or stores
+  // its own log into this one (directly or through further logs): each
+  // storage would keep the other open.
+  bool setAside(const c4_StorageRoot& other);
+  c4_AsideLog* aside() const { return aside_.get(); }
+  // Lets go of the log: every column held in it is first brought into
+  // memory (as changed columns), so the storage's content stays as it is.
+  // For an aside storage that is closing.
+  void detachAside();
+  // Logs that store into this storage register here, and follow its root
+  // when a rollback replaces it.
+  void addAsideUser(c4_AsideLog* log);
+  void removeAsideUser(c4_AsideLog* log);
+  // The logs that store into this storage.
+  const std::vector<c4_AsideLog*>& asideUsers() const { return asideUsers_; }
+
   // --- Commit ---
   // Writes the changes since the last load or commit. True when the
   // strategy reports no failure afterwards; false when read-only, when the
@@ -119,9 +152,13 @@ class c4_Persist : public c4_FormatHome {
   // The length of the datafile as last found or committed, -1 before any
   // load.
   int32_t dataEnd() const { return dataEnd_; }
-  // A commit wrote a generation of length dataEnd; map (read-write mode)
-  // records the space it uses.
-  void commitWritten(std::unique_ptr<c4_SpaceMap> map, int32_t dataEnd);
+  // A commit wrote a generation of length dataEnd whose structure section
+  // lies at rootPosition; map (read-write mode) records the space it uses.
+  void commitWritten(std::unique_ptr<c4_SpaceMap> map, int32_t dataEnd,
+                     int32_t rootPosition);
+  // The position of the structure section of the datafile's current
+  // generation; 0 when the file holds none.
+  int32_t rootPosition() const { return rootPosition_; }
   // A commit failed after allocating from map (read-write mode), which marks
   // the space of both generations as used. The datafile's end is read again;
   // when it is the end before the commit, the file is cut back to
@@ -133,6 +170,12 @@ class c4_Persist : public c4_FormatHome {
   // base then moves to the file's end) or on an I/O error.
   bool locateRoot();
   bool loadCurrent();
+  // Loads the structure in structureBytes_; false on damage.
+  bool loadStructure();
+  // Replaces structureBytes_ by the log's latest structure when it was
+  // built on the datafile's current generation.
+  bool takeAsideStructure();
+  bool commitAside();
   bool loadLegacy();
   bool readStructure(int32_t position, int32_t length);
   // Another program cut the file below the datafile's end.
@@ -147,8 +190,11 @@ class c4_Persist : public c4_FormatHome {
   c4_HandlerSeq* root_;  // owns this object
   std::unique_ptr<c4_SpaceMap> spaceMap_;
   std::unique_ptr<c4_LegacyStream> legacy_;
+  std::unique_ptr<c4_AsideLog> aside_;
+  std::vector<c4_AsideLog*> asideUsers_;
   c4_ByteBuf structureBytes_;
   int32_t dataEnd_;
+  int32_t rootPosition_;
   c4_OpenMode mode_;
   bool ownsStrategy_;
   bool autoCommit_;

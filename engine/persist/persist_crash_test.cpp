@@ -3,7 +3,9 @@
 // generation or the new one, never anything else, and that takes further
 // commits of any size. Runs every stopping point of commits in the normal and
 // the extend mode, growing and in place, on a small storage and on one of
-// several MiB (strings, bytes held out of line, subviews).
+// several MiB (strings, bytes held out of line, subviews); and of commits
+// aside, where the main datafile is never written and the storage holding
+// the log is at its previous generation or the new one.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/aside/aside_log.h"
 #include "persist/persist.h"
 #include "persist/storage_root.h"
 #include "testing/memory_tmpdir.h"
@@ -155,6 +158,84 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(static_cast<int>(c.mode)) +
              (c.inPlace ? "InPlace" : "Growing");
     });
+
+// A commit aside of a read-only datafile, then the commit of the storage
+// holding the log, stopped after any number of the writes of both: the
+// datafile keeps every byte, and with the log attached the storage shows
+// the previous state or the new one.
+class PersistCrashAsideTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() { useMemoryTmpdir(); }
+  static void TearDownTestSuite() { restoreTmpdir(); }
+
+ protected:
+  // Opens both files (the log's through a probe dropping writes after
+  // dropAfter, -1: none), applies change step aside and commits both;
+  // returns the writes of both strategies.
+  int commitAside(int step, int dropAfter) {
+    PersistProbeStrategy* mainProbe = new PersistProbeStrategy;
+    mainProbe->dataOpen(main_.path(), c4_OpenMode::kReadOnly);
+    mainProbe->dropAfterWrites = dropAfter;
+    PersistProbeStrategy* logProbe = new PersistProbeStrategy;
+    logProbe->dataOpen(log_.path(), c4_OpenMode::kReadWrite);
+    logProbe->dropAfterWrites = dropAfter;
+    c4_StorageRoot log(logProbe, true, c4_OpenMode::kReadWrite);
+    c4_StorageRoot db(mainProbe, true, c4_OpenMode::kReadOnly);
+    EXPECT_TRUE(db.setAside(log));
+    ChangeSample(db, kSample, step);
+    EXPECT_TRUE(db.commit());
+    log.commit();
+    return mainProbe->writes + logProbe->writes;
+  }
+
+  std::string dumpAside() {
+    c4_StorageRoot log(log_.path(), c4_OpenMode::kReadOnly);
+    c4_StorageRoot db(main_.path(), c4_OpenMode::kReadOnly);
+    EXPECT_TRUE(db.setAside(log));
+    return DumpStorage(db);
+  }
+
+  const PersistSample kSample = {12, 4, 12000};
+  ScratchFile main_;
+  ScratchFile log_;
+};
+
+TEST_F(PersistCrashAsideTest,
+       EveryStoppingPointLeavesTheDatafileAndAGeneration) {
+  {
+    c4_StorageRoot db(main_.path(), c4_OpenMode::kReadWrite);
+    FillSample(db, kSample);
+    ASSERT_TRUE(db.commit());
+  }
+  const Bytes datafile = main_.read();
+  // A log with one commit in it already: the next is in place or grows.
+  commitAside(1, -1);
+  for (int step = 2; step <= 3; ++step) {
+    const Bytes before = log_.read();
+    const std::string previous = dumpAside();
+    const int writes = commitAside(step, -1);
+    const std::string next = dumpAside();
+    ASSERT_NE(previous, next);
+    ASSERT_EQ(main_.read(), datafile);
+    bool switched = false;
+    for (int k = 0; k < writes; ++k) {
+      SCOPED_TRACE("step " + std::to_string(step) + ", writes done " +
+                   std::to_string(k));
+      log_.write(before);
+      commitAside(step, k);
+      ASSERT_EQ(main_.read(), datafile);
+      const std::string found = dumpAside();
+      ASSERT_TRUE(found == previous || found == next);
+      if (switched) {
+        ASSERT_EQ(found, next);
+      }
+      switched = found == next;
+    }
+    ASSERT_TRUE(switched);
+    log_.write(before);
+    commitAside(step, -1);
+  }
+}
 
 // The first commit of a datafile, into an empty file or appended to
 // another file's bytes: stopped anywhere, the file holds no datafile or

@@ -11,6 +11,7 @@
 #include "core/handler_seq.h"
 #include "core/prop.h"
 #include "core/strategy.h"
+#include "persist/aside/aside_log.h"
 #include "persist/commit/space_map.h"
 #include "persist/io/file_strategy.h"
 #include "persist/persist.h"
@@ -164,6 +165,37 @@ bool c4_StorageRoot::rollback(bool full) {
   const bool ok = p->rollback(full);
   c4_ViewHandle::operator=(c4_ViewHandle(p->root()));
   return ok;
+}
+
+bool c4_StorageRoot::setAside(const c4_StorageRoot& other) {
+  c4_Persist* p = persist();
+  if (p == nullptr || !p->setAside(other)) return false;
+  c4_ViewHandle::operator=(c4_ViewHandle(p->root()));
+  return true;
+}
+
+bool c4_StorageRoot::hasAside() const {
+  const c4_Persist* p = persist();
+  return p != nullptr && p->aside() != nullptr;
+}
+
+void c4_StorageRoot::detachAside() {
+  if (c4_Persist* p = persist()) p->detachAside();
+}
+
+bool c4_StorageRoot::keepsAside() const {
+  const c4_Persist* p = persist();
+  return p != nullptr && !p->asideUsers().empty();
+}
+
+void c4_StorageRoot::detachAsideUsers() {
+  c4_Persist* p = persist();
+  if (p == nullptr) return;
+  // Each user's storage lets go of its log, which removes it from the list.
+  while (!p->asideUsers().empty()) {
+    c4_AsideLog* log = p->asideUsers().back();
+    log->owner()->detachAside();
+  }
 }
 
 bool c4_StorageRoot::autoCommit(bool flag) {

@@ -86,6 +86,23 @@ class c4_StorageRoot : public c4_ViewHandle {
   bool rollback(bool full = false);
   // Turns automatic commit on or off; returns whether it was on.
   bool autoCommit(bool flag = true);
+  // Commit aside (persist/aside/aside_log.h): the storage's commits (but
+  // full ones) go into a log in the storage other instead of into its
+  // datafile, and loading applies the log. The storage is reloaded with the
+  // log applied, and this handle moves to the new root. False, with
+  // nothing changed, when the storage has no file or other is this
+  // storage or stores its own log here (c4_Persist::setAside).
+  bool setAside(const c4_StorageRoot& other);
+  // Whether a log is attached.
+  bool hasAside() const;
+  // Lets go of the log, keeping the storage's content in memory.
+  void detachAside();
+  // Whether the log of some storage lies in this one.
+  bool keepsAside() const;
+  // Lets every storage whose log lies in this one go of it (this storage
+  // is closing).
+  void detachAsideUsers();
+
   // Replaces the storage's content by a copy of the datafile the stream
   // holds. False (nothing changed) when nothing could be loaded.
   bool loadFrom(c4_Stream& stream);

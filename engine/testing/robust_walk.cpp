@@ -208,3 +208,67 @@ bool RobustOpenAndWalk(const std::vector<uint8_t>& image, c4_OpenMode mode,
   }
   return inside;
 }
+
+namespace {
+
+// Changes the first cell of every top-level view that has rows, so that a
+// commit has something of its own to store.
+void changeFirstCells(const c4_StorageRoot& db) {
+  for (int c = 0; c < db.propertyCount(); ++c) {
+    const c4_Prop& prop = db.nthProperty(c);
+    if (prop.typeCode() != 'V') continue;
+    c4_ViewHandle view = db.cell(0, prop).asView();
+    if (view.rowCount() > 0 && view.propertyCount() > 0 &&
+        view.nthProperty(0).typeCode() == 'I') {
+      c4_CellRef cell = view.cell(0, view.nthProperty(0));
+      cell.setInt(cell.asInt() + 1);
+    }
+  }
+}
+
+// One round of the aside walk with the main image opened in mode; the
+// images are replaced by what the round left in them.
+bool asideRound(std::vector<uint8_t>& image, std::vector<uint8_t>& logImage,
+                c4_OpenMode mode, int cellBudget) {
+  RobustMappedStrategy strategy(image);
+  RobustMappedStrategy logStrategy(logImage);
+  strategy.sizeLimit = kRobustWriteLimit;
+  logStrategy.sizeLimit = kRobustWriteLimit;
+  {
+    c4_StorageRoot log(&logStrategy, false, c4_OpenMode::kReadWrite);
+    c4_StorageRoot db(&strategy, false, mode);
+    db.setAside(log);
+    walk(db, cellBudget);
+    changeFirstCells(db);
+    db.commit();
+    log.commit();
+    db.rollback(false);
+    walk(db, cellBudget);
+    if (mode == c4_OpenMode::kReadWrite) db.commit(true);
+  }
+  const bool inside =
+      !strategy.readBeforeStart() && !logStrategy.readBeforeStart();
+  const std::vector<uint8_t> after = strategy.bytes();
+  const bool kept = mode != c4_OpenMode::kReadOnly || after == image;
+  image = after;
+  logImage = logStrategy.bytes();
+  return inside && kept;
+}
+
+}  // namespace
+
+bool RobustAsideOpenAndWalk(const std::vector<uint8_t>& image,
+                            const std::vector<uint8_t>& logImage,
+                            int cellBudget) {
+  std::vector<uint8_t> main = image;
+  std::vector<uint8_t> log = logImage;
+  bool ok = asideRound(main, log, c4_OpenMode::kReadOnly, cellBudget);
+  ok = asideRound(main, log, c4_OpenMode::kReadWrite, cellBudget) && ok;
+  // What the full commit left opens without the log.
+  RobustMappedStrategy after(main);
+  {
+    c4_StorageRoot db(&after, false, c4_OpenMode::kReadOnly);
+    walk(db, cellBudget);
+  }
+  return ok && !after.readBeforeStart();
+}

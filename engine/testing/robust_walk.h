@@ -35,4 +35,16 @@ constexpr int kRobustWriteLimit = 4 << 20;
 bool RobustOpenAndWalk(const std::vector<uint8_t>& image, c4_OpenMode mode,
                        int cellBudget = kRobustCellBudget);
 
+// The walk of a storage with a commit-aside log: image (the main
+// datafile) opened read-only with a storage on logImage attached as its
+// log; every cell is read, the storage commits aside (what reading the
+// log's columns made dirty, and a cell changed in each view) and the log's
+// storage commits into its image, then both images are opened again and
+// walked. The same follows with the main image opened in the normal mode,
+// ending in a full commit into it. False when some read asked for bytes
+// before the start of an image, or the read-only main image changed.
+bool RobustAsideOpenAndWalk(const std::vector<uint8_t>& image,
+                            const std::vector<uint8_t>& logImage,
+                            int cellBudget = kRobustCellBudget);
+
 #endif  // DORVANE_TESTING_ROBUST_WALK_H_

@@ -94,13 +94,32 @@ class Storage {
   // Removes a view and its rows; the next commit no longer writes them.
   Status drop(std::string_view name);
 
-  // Writes the changes since the last commit or open. kReadOnly, kNoFile,
+  // Writes the changes since the last commit or open (into the log when
+  // one is attached, see setAside). kReadOnly, kNoFile,
   // kIoError (the message names the system's reason) or kTooLarge (the
   // datafile would reach 2 GiB); the changes then stay in memory.
   Status commit();
   // Returns to the last committed state. kNoFile in memory; kIoError when
   // the datafile could not be read again.
   Status rollback();
+  // Commit aside: from now on commit() writes the changes into a log kept
+  // in the storage aside (its view "_C") instead of into this storage's
+  // file, which stays unchanged, so a storage opened kReadOnly can commit.
+  // The storage is reloaded with the log applied: uncommitted changes go,
+  // and views must be taken again. aside.commit() keeps the log; opening
+  // both again later and calling setAside again brings the changes back.
+  // kNoFile in memory; kInvalidArgument when aside is this storage or
+  // keeps its own commits here (directly or through further logs).
+  Status setAside(Storage& aside);
+  // Drops the log and returns to the file's own last commit.
+  Status dropAside();
+  // Whether a log is attached.
+  bool hasAside() const;
+  // A full commit: the changes and everything held in the log go into the
+  // file itself (kReadOnly unless it was opened for writing), which then
+  // no longer needs the log; the log stays attached.
+  Status commitFull();
+
   // Whether the storage commits by itself when its last handle goes away
   // (off by default; errors then go unreported).
   void setAutoCommit(bool on);

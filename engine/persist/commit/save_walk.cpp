@@ -14,6 +14,7 @@
 #include "core/handler_seq.h"
 #include "core/strategy.h"
 #include "core/varint.h"
+#include "persist/aside/aside_log.h"
 #include "persist/commit/space_map.h"
 #include "persist/io/sync_datafile.h"
 #include "persist/persist.h"
@@ -48,7 +49,7 @@ c4_ByteBuf copyOf(c4_ColumnData& column) {
 }  // namespace
 
 c4_SaveWalk::c4_SaveWalk(c4_Strategy& strategy, bool serial, c4_OpenMode mode,
-                         const c4_SpaceMap* map)
+                         const c4_SpaceMap* map, c4_AsideLog* aside)
     : strategy_(strategy),
       walkColumn_(nullptr),
       next_(nullptr),
@@ -58,6 +59,7 @@ c4_SaveWalk::c4_SaveWalk(c4_Strategy& strategy, bool serial, c4_OpenMode mode,
       broken_(false),
       depth_(0),
       nextPlacement_(0),
+      aside_(aside),
       buffered_(0) {
   // Mode 1 allocates from a copy, so a commit that writes nothing leaves
   // the storage's map untouched.
@@ -119,6 +121,7 @@ c4_ColumnData* c4_SaveWalk::setWalkColumn(c4_ColumnData* column) {
 // --- Columns and tables ---
 
 bool c4_SaveWalk::commitColumn(c4_ColumnData& column) {
+  if (aside_ != nullptr) return commitAsideColumn(column);
   const int32_t size = column.columnSize();
   int32_t position = column.filePosition();
   // A column with bytes but no place in the datafile is written like a
@@ -310,7 +313,10 @@ void c4_SaveWalk::finish(c4_HandlerSeq& root, c4_Persist* persist,
     entry.first->setLocation(entry.second, entry.first->columnSize());
   }
   written_.clear();
-  if (persist != nullptr) persist->commitWritten(std::move(fresh_), length);
+  if (persist != nullptr) {
+    persist->commitWritten(std::move(fresh_), length,
+                           placements_.back().position);
+  }
   if (strategy_.isMapped()) root.releaseMappings();
   strategy_.dataCommit(length);
 }
@@ -365,4 +371,59 @@ void c4_SaveWalk::occupyBoth(int32_t pos, int32_t len) {
 void c4_SaveWalk::releaseBoth(int32_t pos, int32_t len) {
   current_->release(pos, len);
   if (fresh_) fresh_->release(pos, len);
+}
+
+// --- Commit aside ---
+
+void c4_SaveWalk::commitAside(c4_HandlerSeq& root, int32_t rootPosition,
+                              c4_ByteBuf& structureBytes) {
+  firstPass_ = false;
+  const int first = aside_->recordCount();
+  c4_ColumnData structure(nullptr);
+  setWalkColumn(&structure);
+  commitSequence(root, true);
+  setWalkColumn(nullptr);
+  if (broken_ || structure.columnSize() > c4_EndRecord::kMaxSize ||
+      !storeAside(structure, rootPosition, structureBytes)) {
+    fail();
+    aside_->dropFrom(first);
+    return;
+  }
+  structureBytes = copyOf(structure);
+}
+
+bool c4_SaveWalk::commitAsideColumn(c4_ColumnData& column) {
+  const int32_t size = column.columnSize();
+  int32_t position = column.filePosition();
+  // A column with bytes but no place anywhere is stored like a changed one.
+  const bool changed = column.isDirty() || position == 0;
+  storeValue(size);
+  if (size == 0) return changed;
+  if (changed) {
+    const int id = aside_->newDiffId();
+    if (id < 0) {
+      broken_ = true;
+    } else {
+      toStore_.emplace_back(&column, id);
+      position = ~id;
+    }
+  }
+  storeValue(position);
+  return changed;
+}
+
+bool c4_SaveWalk::storeAside(c4_ColumnData& structure, int32_t rootPosition,
+                             const c4_ByteBuf& structureBytes) {
+  for (const auto& entry : toStore_) {
+    const int32_t base = std::max(entry.first->filePosition(), 0);
+    if (!aside_->storeDiff(entry.second, *entry.first, base)) return false;
+  }
+  if (!sameBytes(structure, structureBytes)) {
+    const int id = aside_->newDiffId();
+    if (id < 0 || !aside_->storeBytes(id, copyOf(structure), rootPosition))
+      return false;
+  }
+  for (const auto& entry : toStore_) entry.first->keepAs(~entry.second);
+  toStore_.clear();
+  return true;
 }

@@ -29,6 +29,15 @@
 // c4_HandlerSeq::kMaxStoredDepth) fails in its first pass, before anything
 // is written: the datafile (or stream) keeps its previous generation.
 //
+// A walk given a commit-aside log (commitAside) writes nothing into the
+// datafile and makes one pass only: every changed column is stored as a
+// new record of the log and takes the position ~id that names it (keeping
+// its bytes in memory), then the new structure section, when it differs
+// from the last one, is stored as a record of its own. Records are never
+// rewritten, so every structure record stays whole. The records of a walk
+// that fails are removed again and no column changes its location: the
+// log's latest structure stays the one in use.
+//
 // Numbers and bytes emitted for the output column pass through a 512-byte
 // buffer; large runs of bytes are appended straight to the column.
 //
@@ -39,11 +48,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "persist/formats/format_walk.h"
 #include "persist/open_mode.h"
 
+class c4_AsideLog;
 class c4_ByteBuf;
 class c4_ColumnData;
 class c4_HandlerSeq;
@@ -58,9 +69,9 @@ class c4_SaveWalk : public c4_FormatWalk {
   // A walk writing through strategy. serial: a whole datafile to a stream
   // (every column counts as changed and keeps its own location). mode: the
   // storage's open mode. map: the storage's free-space map (read-write mode),
-  // or null.
+  // or null. aside: the log of a commit aside, or null.
   c4_SaveWalk(c4_Strategy& strategy, bool serial, c4_OpenMode mode,
-              const c4_SpaceMap* map);
+              const c4_SpaceMap* map, c4_AsideLog* aside = nullptr);
   ~c4_SaveWalk() override;
 
   c4_SaveWalk(const c4_SaveWalk&) = delete;
@@ -73,8 +84,9 @@ class c4_SaveWalk : public c4_FormatWalk {
   void commitSequence(c4_HandlerSeq& seq, bool withDescription) override;
   bool serializing() const override { return serial_; }
   bool writingPass() const override { return !firstPass_ && !serial_; }
-  // The second pass repeats the first (layOut) in the same commit.
-  bool repeatingPass() const override { return !firstPass_; }
+  // The second pass repeats the first (layOut) in the same commit; a
+  // commit aside makes only one, which writes.
+  bool repeatingPass() const override { return !firstPass_ && !aside_; }
 
   // Appends len bytes to the output column (dropped when there is none).
   void writeBytes(const void* buf, int len);
@@ -102,6 +114,14 @@ class c4_SaveWalk : public c4_FormatWalk {
   void commitWalk(c4_HandlerSeq& root, c4_Persist* persist,
                   c4_ByteBuf& structureBytes);
 
+  // The whole commit of root into the walk's log. rootPosition is the
+  // position of the datafile's current structure section (0 without
+  // one), which the structure record names as its base. structureBytes as
+  // for commitWalk. A failure (the log cannot grow, or a limit of the
+  // format) is reported in the strategy's failure indicator.
+  void commitAside(c4_HandlerSeq& root, int32_t rootPosition,
+                   c4_ByteBuf& structureBytes);
+
  private:
   // Where the commit stands, in the order it gets there.
   struct Layout {
@@ -126,6 +146,11 @@ class c4_SaveWalk : public c4_FormatWalk {
   void writeSerial(c4_HandlerSeq& root, c4_ColumnData& structure,
                    const Layout& layout);
   void fail();
+  // commitColumn of a commit aside: a changed column gets a record id.
+  bool commitAsideColumn(c4_ColumnData& column);
+  // Stores the changed columns and the structure in the log.
+  bool storeAside(c4_ColumnData& structure, int32_t rootPosition,
+                  const c4_ByteBuf& structureBytes);
   // Whether a table of rows at the current depth can be loaded again.
   bool loadable(int rows) const;
 
@@ -161,6 +186,10 @@ class c4_SaveWalk : public c4_FormatWalk {
   size_t nextPlacement_;
   // Columns written by the second pass, with their new positions.
   std::vector<std::pair<c4_ColumnData*, int32_t>> written_;
+  // A commit aside: its log, and the changed columns with their record
+  // ids.
+  c4_AsideLog* aside_;
+  std::vector<std::pair<c4_ColumnData*, int>> toStore_;
 
   uint8_t buffer_[kBufferSize];
   int buffered_;
