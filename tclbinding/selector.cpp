@@ -135,7 +135,6 @@ int DvSelector::doSelect(Tcl_Obj* resultList, c4_ViewHandle* outView) {
   clampWindow(view_.rowCount());
   const c4_IntProp indexProp("index");
   c4_ViewHandle index(indexProp);
-  index.setRowCount(count_);
 
   const DvObjRef scratch(Tcl_NewObj());
   scratch_ = scratch.get();
@@ -154,6 +153,9 @@ int DvSelector::doSelect(Tcl_Obj* resultList, c4_ViewHandle* outView) {
 
   if (key.cursor().sequence->handlerCount() > 0)
     view_.narrowSearch(key, first_, count_);
+  // Sized once, to the most rows the scan can match: after narrowing, so
+  // that a lookup through a hashed view does not size it to the whole view.
+  index.setRowCount(count_);
   const int matched = scan(prepared, index);
   scratch_ = nullptr;
   index.setRowCount(matched);
