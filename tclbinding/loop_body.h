@@ -12,6 +12,8 @@
 
 #include <tcl.h>
 
+#include <climits>
+
 // What the loop does after one evaluation of its body.
 enum class DvLoopStep {
   kGoOn,  // the body ended normally or with continue
@@ -23,5 +25,15 @@ enum class DvLoopStep {
 // command's word after "dv::", for the error note.
 DvLoopStep DvRunLoopBody(Tcl_Interp* interp, Tcl_Obj* body, int* code,
                          const char* word = "loop");
+
+// Advances a loop's row number by step (not 0); false, leaving *row as it
+// was, when the next number would overflow a long: the loop ends there.
+inline bool DvAdvanceLoopRow(long* row, long step) {
+  if ((step > 0 && *row > LONG_MAX - step) ||
+      (step < 0 && *row < LONG_MIN - step))
+    return false;
+  *row += step;
+  return true;
+}
 
 #endif

@@ -241,9 +241,7 @@ int DvView::loopOption() {
     DvLoopStep next = DvRunLoopBody(interp(), body, &code);
     if (next == DvLoopStep::kStop) break;
     if (next == DvLoopStep::kFail) return fail(nullptr, code);
-    if ((step > 0 && i > LONG_MAX - step) || (step < 0 && i < LONG_MIN - step))
-      break;
-    i += step;
+    if (!DvAdvanceLoopRow(&i, step)) break;
   }
   Tcl_ResetResult(interp());
   return TCL_OK;
